@@ -1,0 +1,45 @@
+#include "apps/cli/CliCommand.h"
+#include "store/StoreError.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+namespace {
+
+int usage(QTextStream &err)
+{
+    err << "Использование: detalix-cli КОМАНДА [--home КАТАЛОГ] ...\n\nКоманды:\n";
+    for (const CliCommandInfo &c : cliCommands())
+        err << "  " << c.usage << "\n      " << c.summary << "\n";
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    QTextStream err(stderr);
+    if (args.isEmpty() || args.first() == QLatin1String("--help") || args.first() == QLatin1String("help"))
+        return usage(err);
+    const QString name = args.takeFirst();
+    for (const CliCommandInfo &c : cliCommands()) {
+        if (c.name != name)
+            continue;
+        CliContext ctx{CliArgs(args, c.flags)};
+        try {
+            const int rc = c.run(ctx);
+            ctx.out.flush();
+            return rc;
+        } catch (const StoreError &e) {
+            ctx.out.flush();
+            QString message = e.message();
+            message.replace(QLatin1Char('\r'), QLatin1Char(' '));
+            err << "detalix-cli " << name << ": " << message.simplified() << "\n";
+            return 1;
+        }
+    }
+    err << "detalix-cli: неизвестная команда " << name << "\n";
+    return usage(err);
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+class Store;
+
+// Numbered schema migrations with the version recorded in dx_schema. Opening a store applies what is
+// missing, each migration in its own transaction.
+//
+// Migration 1 creates every table from the table definitions of Schema. A later change to a table adds
+// the column to Schema *and* a new numbered migration that adds it where it is missing
+// (addColumnIfMissing), so stores created at any version end up alike.
+class Migrations
+{
+public:
+    static int latestVersion();
+    static int currentVersion(Store &store); // 0 for a store without the version table
+    static void apply(Store &store);
+    static void createTable(Store &store, const QString &table);
+    static void addColumnIfMissing(Store &store, const QString &table, const QString &column);
+};

@@ -1,0 +1,58 @@
+#include "store/RowWriter.h"
+
+#include "store/Schema.h"
+#include "store/SqlQuery.h"
+#include "store/Store.h"
+#include "store/StoreError.h"
+
+namespace {
+
+QString insertText(Store &store, const TableDef &t, const Row &row, QList<const ColumnDef *> &columns)
+{
+    QStringList names, params;
+    for (int i = 0; i < row.size(); ++i) {
+        const ColumnDef *c = t.column(row[i].first);
+        if (!c)
+            throw StoreError(QStringLiteral("Неизвестный столбец %1.%2").arg(t.name, row[i].first));
+        columns << c;
+        names << store.dialect().ident(c->name);
+        params << QStringLiteral(":p%1").arg(i);
+    }
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        .arg(store.dialect().ident(t.name), names.join(QStringLiteral(", ")), params.join(QStringLiteral(", ")));
+}
+
+void bindRow(SqlQuery &q, const Row &row, const QList<const ColumnDef *> &columns)
+{
+    for (int i = 0; i < row.size(); ++i)
+        q.bindAs(QStringLiteral("p%1").arg(i), columns[i]->type, row[i].second);
+}
+
+} // namespace
+
+void RowWriter::insert(Store &store, const QString &table, const Row &row)
+{
+    const TableDef &t = Schema::require(table);
+    QList<const ColumnDef *> columns;
+    SqlQuery q(store, insertText(store, t, row, columns));
+    bindRow(q, row, columns);
+    q.exec();
+}
+
+qint64 RowWriter::insertReturning(Store &store, const QString &table, const Row &row, const QString &keyColumn)
+{
+    const TableDef &t = Schema::require(table);
+    const ColumnDef *key = t.column(keyColumn);
+    if (!key)
+        throw StoreError(QStringLiteral("Неизвестный столбец %1.%2").arg(t.name, keyColumn));
+    QList<const ColumnDef *> columns;
+    SqlQuery q(store, insertText(store, t, row, columns) + QStringLiteral(" RETURNING ")
+                          + store.dialect().ident(key->name));
+    bindRow(q, row, columns);
+    q.exec();
+    if (!q.next())
+        throw StoreError(QStringLiteral("Не получено значение %1.%2").arg(t.name, keyColumn));
+    const qint64 value = q.value(0).toLongLong();
+    q.next();
+    return value;
+}

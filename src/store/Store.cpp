@@ -1,0 +1,195 @@
+#include "store/Store.h"
+
+#include "store/Schema.h"
+#include "store/StoreError.h"
+
+#include <QAtomicInt>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <sqlite3.h>
+
+namespace {
+
+QAtomicInt connectionCounter;
+
+QString engineMessage(const QSqlError &error)
+{
+    QString text = error.databaseText().trimmed();
+    const QString driver = error.driverText().trimmed();
+    if (text.isEmpty())
+        text = driver;
+    return Store::describeError(text);
+}
+
+// Upper-cases every letter, Cyrillic included; SQLite's built-in upper() folds ASCII only.
+void sqliteUpper(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (argc != 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto *bytes = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+    const int n = sqlite3_value_bytes(argv[0]);
+    const QByteArray folded = QString::fromUtf8(bytes, n).toUpper().toUtf8();
+    sqlite3_result_text(ctx, folded.constData(), int(folded.size()), SQLITE_TRANSIENT);
+}
+
+} // namespace
+
+Store::Store(StoreConfig config)
+    : m_config(std::move(config))
+    , m_dialect(m_config.engine)
+    , m_connectionName(QStringLiteral("detalix-%1").arg(connectionCounter.fetchAndAddRelaxed(1)))
+{
+}
+
+Store::~Store()
+{
+    close();
+}
+
+bool Store::isOpen() const { return m_db.isValid() && m_db.isOpen(); }
+
+void Store::open()
+{
+    if (isOpen())
+        return;
+    if (m_config.engine == Engine::Sqlite) {
+        if (!m_config.create && !QFileInfo::exists(m_config.sqliteFile))
+            throw StoreError(QStringLiteral("По указанному пути не найдена БД:\r")
+                             + QFileInfo(m_config.sqliteFile).absolutePath());
+        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+        m_db.setDatabaseName(m_config.sqliteFile);
+        m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=30000"));
+    } else {
+        m_db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connectionName);
+        m_db.setConnectOptions(m_config.pgConnection);
+    }
+    m_db.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (!m_db.open()) {
+        const QString message = engineMessage(m_db.lastError());
+        close();
+        throw StoreError(message);
+    }
+    try {
+        if (m_config.engine == Engine::Sqlite)
+            configureSqlite();
+        else
+            execute(QStringLiteral("SET client_min_messages TO warning"));
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+void Store::configureSqlite()
+{
+    // A file that is not a database fails on its first read, which is this one.
+    execute(QStringLiteral("PRAGMA journal_mode=WAL"));
+    execute(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    execute(QStringLiteral("PRAGMA foreign_keys=OFF"));
+    QVariant handle = m_db.driver()->handle();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
+        sqlite3 *db = *static_cast<sqlite3 **>(handle.data());
+        if (db)
+            sqlite3_create_function_v2(db, "dx_upper", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                       &sqliteUpper, nullptr, nullptr, nullptr);
+    }
+}
+
+void Store::close()
+{
+    if (m_db.isValid()) {
+        if (m_db.isOpen())
+            m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connectionName);
+    }
+    m_depth = 0;
+}
+
+void Store::execute(const QString &sql)
+{
+    QSqlQuery q(m_db);
+    if (!q.exec(sql))
+        throw StoreError(engineMessage(q.lastError()));
+}
+
+void Store::begin()
+{
+    if (m_depth == 0)
+        execute(m_config.engine == Engine::Sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+    else
+        execute(QStringLiteral("SAVEPOINT dx_sp%1").arg(m_depth));
+    ++m_depth;
+}
+
+void Store::commit()
+{
+    if (m_depth <= 0)
+        throw StoreError(QStringLiteral("Нет открытой транзакции"));
+    if (m_depth == 1)
+        execute(QStringLiteral("COMMIT"));
+    else
+        execute(QStringLiteral("RELEASE SAVEPOINT dx_sp%1").arg(m_depth - 1));
+    --m_depth;
+}
+
+void Store::rollback()
+{
+    if (m_depth <= 0)
+        return;
+    --m_depth;
+    if (m_depth == 0)
+        execute(QStringLiteral("ROLLBACK"));
+    else
+        execute(QStringLiteral("ROLLBACK TO SAVEPOINT dx_sp%1").arg(m_depth));
+}
+
+QString Store::describeError(const QString &engineText)
+{
+    // Constraint names are dx<kind>_<table>_<column>; see Dialect::columnDdl.
+    static const QRegularExpression constraint(QStringLiteral("dx([wr])_([a-z]+)_([a-z0-9_]+)"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression sqliteNotNull(QStringLiteral("NOT NULL constraint failed: (\\w+)\\.(\\w+)"));
+    static const QRegularExpression pgNotNull(
+        QStringLiteral("null value in column \"(\\w+)\" of relation \"(\\w+)\""));
+
+    auto describe = [](const QString &table, const QString &column, const QString &what) {
+        const TableDef *t = Schema::table(table);
+        const ColumnDef *c = t ? t->column(column) : nullptr;
+        const QString tableName = t ? t->name : table;
+        const QString columnName = c ? c->name : column;
+        QString text = what;
+        text.replace(QLatin1String("%T"), tableName).replace(QLatin1String("%C"), columnName);
+        if (c) {
+            text.replace(QLatin1String("%W"), QString::number(c->width));
+            text.replace(QLatin1String("%MIN"), QString::number(c->minValue));
+            text.replace(QLatin1String("%MAX"), QString::number(c->maxValue));
+        }
+        return text;
+    };
+
+    auto m = constraint.match(engineText);
+    if (m.hasMatch()) {
+        if (m.captured(1).toLower() == QLatin1String("w"))
+            return describe(m.captured(2), m.captured(3),
+                            QStringLiteral("Слишком длинное значение: таблица %T, столбец %C "
+                                           "(не более %W символов)"));
+        return describe(m.captured(2), m.captured(3),
+                        QStringLiteral("Значение вне допустимого диапазона: таблица %T, столбец %C "
+                                       "(от %MIN до %MAX)"));
+    }
+    m = sqliteNotNull.match(engineText);
+    if (m.hasMatch())
+        return describe(m.captured(1), m.captured(2),
+                        QStringLiteral("Не заполнено обязательное значение: таблица %T, столбец %C"));
+    m = pgNotNull.match(engineText);
+    if (m.hasMatch())
+        return describe(m.captured(2), m.captured(1),
+                        QStringLiteral("Не заполнено обязательное значение: таблица %T, столбец %C"));
+    return engineText;
+}

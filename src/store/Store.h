@@ -1,0 +1,58 @@
+#pragma once
+
+#include "store/Dialect.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <memory>
+
+struct StoreConfig
+{
+    Engine engine = Engine::Sqlite;
+    QString sqliteFile;     // the database file for SQLite
+    QString pgConnection;   // libpq key/value string or "service=..."; never holds a password
+    bool create = false;    // SQLite: create the file when it does not exist (init, tests)
+};
+
+// The gateway to the store: one per thread, owning its connection. Statements go through SqlQuery,
+// which binds values (never pasted into the text) and turns engine errors into StoreError.
+class Store
+{
+public:
+    explicit Store(StoreConfig config);
+    ~Store();
+    Store(const Store &) = delete;
+    Store &operator=(const Store &) = delete;
+
+    // Connects; throws StoreError with the engine's message. A file that is not a database fails here.
+    void open();
+    void close();
+    bool isOpen() const;
+
+    const StoreConfig &config() const { return m_config; }
+    Engine engine() const { return m_config.engine; }
+    const Dialect &dialect() const { return m_dialect; }
+    QSqlDatabase &database() { return m_db; }
+
+    // Runs a statement without parameters (DDL, pragmas). Throws StoreError.
+    void execute(const QString &sql);
+
+    bool inTransaction() const { return m_depth > 0; }
+
+    // Used by Transaction: nested levels become savepoints.
+    void begin();
+    void commit();
+    void rollback();
+
+    // Turns an engine error into the message the user sees, naming table and column for width, range
+    // and required-value violations.
+    static QString describeError(const QString &engineText);
+
+private:
+    void configureSqlite();
+    StoreConfig m_config;
+    Dialect m_dialect;
+    QString m_connectionName;
+    QSqlDatabase m_db;
+    int m_depth = 0;
+};

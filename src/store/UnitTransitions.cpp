@@ -1,0 +1,101 @@
+#include "store/UnitTransitions.h"
+
+#include "store/OperationLog.h"
+#include "store/Schema.h"
+#include "store/SqlQuery.h"
+#include "store/Store.h"
+#include "store/StoreDates.h"
+#include "store/StoreError.h"
+#include "store/Transaction.h"
+
+#include <algorithm>
+
+namespace {
+
+const ColumnDef &unitColumn(const QString &name)
+{
+    // Column names are pasted into the statement, so only columns of skltovar pass.
+    const ColumnDef *c = Schema::require(QStringLiteral("skltovar")).column(name);
+    if (!c || c->type == ColumnType::AutoInc)
+        throw StoreError(QStringLiteral("Неизвестный столбец skltovar.%1").arg(name));
+    return *c;
+}
+
+QString inList(int count, const QString &prefix)
+{
+    QStringList p;
+    for (int i = 0; i < count; ++i)
+        p << QStringLiteral(":%1%2").arg(prefix).arg(i);
+    return p.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+QVariant UnitTransitions::clearedValue(const QString &column)
+{
+    const ColumnDef &c = unitColumn(column);
+    switch (c.type) {
+    case ColumnType::Date: return QVariant(StoreDates::cleared());
+    case ColumnType::Text:
+    case ColumnType::Memo: return QVariant(QString());
+    case ColumnType::Money: return QVariant::fromValue(Money());
+    default: return QVariant(0);
+    }
+}
+
+QList<qint64> UnitTransitions::apply(Store &store, const QList<qint64> &recnos, const UnitMove &move)
+{
+    QList<QPair<QString, QVariant>> assignments;
+    if (move.to)
+        assignments.append({QStringLiteral("STATE"), UnitState::letter(*move.to)});
+    for (const auto &s : move.set)
+        assignments.append(s);
+    for (const QString &c : move.clear)
+        assignments.append({c, clearedValue(c)});
+
+    QStringList setParts;
+    for (int i = 0; i < assignments.size(); ++i) {
+        const ColumnDef &c = unitColumn(assignments[i].first);
+        setParts << QStringLiteral("%1 = :v%2").arg(c.name).arg(i);
+    }
+
+    QList<qint64> sorted = recnos;
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+
+    QList<qint64> moved;
+    Transaction tx(store);
+    for (qsizetype start = 0; start < sorted.size(); start += ChunkSize) {
+        const int n = int(std::min<qsizetype>(ChunkSize, sorted.size() - start));
+        const QString where = QStringLiteral("RECNO IN (%1) AND STATE IN (%2)")
+                                  .arg(inList(n, QStringLiteral("r")), move.from.placeholders());
+        SqlQuery select(store, QStringLiteral("SELECT RECNO FROM skltovar WHERE ") + where
+                                   + QStringLiteral(" ORDER BY RECNO"));
+        for (int i = 0; i < n; ++i)
+            select.bind(QStringLiteral("r%1").arg(i), sorted[start + i]);
+        move.from.bind(select);
+        select.exec();
+        QList<qint64> chunk;
+        while (select.next())
+            chunk << select.value(0).toLongLong();
+        if (chunk.isEmpty() || setParts.isEmpty()) {
+            moved += chunk;
+            continue;
+        }
+        SqlQuery update(store, QStringLiteral("UPDATE skltovar SET %1 WHERE RECNO IN (%2)")
+                                   .arg(setParts.join(QStringLiteral(", ")),
+                                        inList(int(chunk.size()), QStringLiteral("r"))));
+        for (int i = 0; i < assignments.size(); ++i)
+            update.bindAs(QStringLiteral("v%1").arg(i), unitColumn(assignments[i].first).type,
+                          assignments[i].second);
+        for (int i = 0; i < chunk.size(); ++i)
+            update.bind(QStringLiteral("r%1").arg(i), chunk[i]);
+        update.exec();
+        moved += chunk;
+    }
+    if (!move.logText.isEmpty())
+        for (qint64 recno : moved)
+            OperationLog::append(store, move.manager, move.logText, recno);
+    tx.commit();
+    return moved;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "store/UnitState.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+class Store;
+
+// One batch transition of stock units: the units of the list that are still in one of `from` move to
+// `to`; `set` columns take their values, `clear` columns are cleared; each moved unit gets one operation
+// log row when `logText` is given. Used by every operation that changes unit states.
+struct UnitMove
+{
+    UnitState::StateSet from;
+    std::optional<UnitState::State> to; // nullopt: the state stays
+    QList<QPair<QString, QVariant>> set = {};
+    QStringList clear = {};
+    QString logText = {};
+    QString manager = {};
+};
+
+class UnitTransitions
+{
+public:
+    // Runs in one transaction (a savepoint inside the caller's); any number of RECNO values, bound in
+    // chunks. Returns the RECNO values that moved, in ascending order.
+    static QList<qint64> apply(Store &store, const QList<qint64> &recnos, const UnitMove &move);
+
+    // The value a cleared column takes: 01.01.1900 for dates, blank for text, 0 for numbers.
+    static QVariant clearedValue(const QString &column);
+    // Size of the chunks lists of RECNO are bound in.
+    static constexpr int ChunkSize = 500;
+};
