@@ -5,7 +5,24 @@
 #include "store/Store.h"
 #include "store/StoreError.h"
 
+#include <algorithm>
+
 namespace {
+
+// A column named twice takes its last value, so callers can start from a base row and override it.
+Row lastWins(const Row &row)
+{
+    Row out;
+    for (const auto &pair : row) {
+        auto it = std::find_if(out.begin(), out.end(),
+                               [&](const auto &o) { return o.first.compare(pair.first, Qt::CaseInsensitive) == 0; });
+        if (it != out.end())
+            it->second = pair.second;
+        else
+            out.append(pair);
+    }
+    return out;
+}
 
 QString insertText(Store &store, const TableDef &t, const Row &row, QList<const ColumnDef *> &columns)
 {
@@ -30,8 +47,9 @@ void bindRow(SqlQuery &q, const Row &row, const QList<const ColumnDef *> &column
 
 } // namespace
 
-void RowWriter::insert(Store &store, const QString &table, const Row &row)
+void RowWriter::insert(Store &store, const QString &table, const Row &input)
 {
+    const Row row = lastWins(input);
     const TableDef &t = Schema::require(table);
     QList<const ColumnDef *> columns;
     SqlQuery q(store, insertText(store, t, row, columns));
@@ -39,8 +57,9 @@ void RowWriter::insert(Store &store, const QString &table, const Row &row)
     q.exec();
 }
 
-qint64 RowWriter::insertReturning(Store &store, const QString &table, const Row &row, const QString &keyColumn)
+qint64 RowWriter::insertReturning(Store &store, const QString &table, const Row &input, const QString &keyColumn)
 {
+    const Row row = lastWins(input);
     const TableDef &t = Schema::require(table);
     const ColumnDef *key = t.column(keyColumn);
     if (!key)
