@@ -117,4 +117,18 @@ TEST_P(FollowUpsTest, InvoiceFollowUpsRunOnlyWhenNumberOrDateChanged)
     EXPECT_EQ(l.integer(QStringLiteral("C")), 1);
 }
 
+TEST_P(FollowUpsTest, DiscountCapReadsTheGroupAndTheFirmLimit)
+{
+    RowWriter::insert(store(), QStringLiteral("groups"), {{QStringLiteral("CODE"), QStringLiteral("FLT")},
+                                                          {QStringLiteral("SUPPLIER"), QStringLiteral("AVT")},
+                                                          {QStringLiteral("DISCOUNT"), 25}});
+    SqlQuery(store(), QStringLiteral("UPDATE settings SET DISCOUNTLIMIT = :l")).bind(QStringLiteral("l"), 5).exec();
+    EXPECT_TRUE(DiscountCap::check(store(), QStringLiteral("FLT"), QStringLiteral("AVT"), 20, QStringLiteral("M")).accepted);
+    const DiscountCheck refused = DiscountCap::check(store(), QStringLiteral("FLT"), QStringLiteral("AVT"), 21, QStringLiteral("M"));
+    EXPECT_FALSE(refused.accepted);
+    EXPECT_EQ(refused.warning, QStringLiteral("Для этой группы скидка должна быть от 0% до 20% !"));
+    EXPECT_TRUE(DiscountCap::check(store(), QStringLiteral("FLT"), QStringLiteral("AVT"), 21, QStringLiteral("D")).accepted);
+    EXPECT_FALSE(DiscountCap::check(store(), QStringLiteral("NONE"), QStringLiteral("AVT"), 1, QStringLiteral("M")).accepted);
+}
+
 INSTANTIATE_ENGINES(FollowUpsTest);
