@@ -1,0 +1,116 @@
+#include "documents/ReportProject.h"
+
+#include "store/StoreError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFont>
+#include <QPageLayout>
+#include <QPdfWriter>
+#include <QTextDocument>
+#include <QTextDocumentWriter>
+
+namespace {
+
+QString readUtf8(const QString &path, bool *ok)
+{
+    QFile f(path);
+    *ok = f.open(QIODevice::ReadOnly);
+    return *ok ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+} // namespace
+
+QString ReportProject::fileName() { return QStringLiteral("detalix.rav"); }
+
+QString ReportProject::locate(const QString &programDir, const QString &executableDir)
+{
+    QStringList candidates;
+    if (!programDir.isEmpty())
+        candidates << QDir(programDir).filePath(fileName());
+    if (!executableDir.isEmpty())
+        candidates << QDir(executableDir).filePath(fileName())
+                   << QDir(executableDir).filePath(QStringLiteral("../share/detalix/reports/") + fileName());
+    candidates << QDir(QStringLiteral(DETALIX_SOURCE_DATA_DIR)).filePath(QStringLiteral("reports/") + fileName());
+    for (const QString &c : candidates)
+        if (QFileInfo(c).isFile())
+            return QFileInfo(c).absoluteFilePath();
+    return {};
+}
+
+void ReportProject::open(const QString &projectFile)
+{
+    close();
+    bool ok = false;
+    const QString text = readUtf8(projectFile, &ok);
+    if (!ok)
+        throw UserError(QStringLiteral("Ошибка открытия файла отчетов:\r%1").arg(projectFile));
+    const QDir base = QFileInfo(projectFile).absoluteDir();
+    QMap<QString, QString> layouts;
+    int lineNo = 0;
+    for (const QString &raw : text.split(QLatin1Char('\n'))) {
+        ++lineNo;
+        const QString line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')) || line.startsWith(QLatin1Char(';')))
+            continue;
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        const QString name = line.left(eq).trimmed();
+        const QString layout = line.mid(eq + 1).trimmed();
+        if (eq <= 0 || name.isEmpty() || layout.isEmpty())
+            throw UserError(QStringLiteral("Ошибка в файле отчетов %1, строка %2:\r%3").arg(projectFile).arg(lineNo).arg(line));
+        layouts.insert(name, base.filePath(layout));
+    }
+    m_layouts = layouts;
+    m_file = QFileInfo(projectFile).absoluteFilePath();
+}
+
+void ReportProject::close()
+{
+    m_file.clear();
+    m_layouts.clear();
+    m_parameters.clear();
+    m_queries.clear();
+}
+
+std::unique_ptr<QTextDocument> ReportProject::execute(const QString &reportName) const
+{
+    if (!isOpen())
+        throw UserError(QStringLiteral("Файл отчетов не открыт"));
+    auto it = m_layouts.constFind(reportName);
+    if (it == m_layouts.constEnd())
+        throw UserError(QStringLiteral("Отчет %1 не найден в файле отчетов\r%2").arg(reportName, m_file));
+    bool ok = false;
+    const QString layout = readUtf8(it.value(), &ok);
+    if (!ok)
+        throw UserError(QStringLiteral("Не найден макет отчета %1:\r%2").arg(reportName, it.value()));
+    auto document = std::make_unique<QTextDocument>();
+    document->setDefaultFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+    document->setHtml(ReportLayout::expand(layout, m_parameters, m_queries));
+    if (document->metaInformation(QTextDocument::DocumentTitle).isEmpty())
+        document->setMetaInformation(QTextDocument::DocumentTitle, reportName);
+    return document;
+}
+
+void ReportProject::writePdf(QTextDocument &document, const QString &file)
+{
+    {
+        QFile probe(file);
+        if (!probe.open(QIODevice::WriteOnly))
+            throw UserError(QStringLiteral("Не удалось записать файл:\r%1\r%2").arg(file, probe.errorString()));
+    }
+    QPdfWriter writer(file);
+    writer.setTitle(document.metaInformation(QTextDocument::DocumentTitle));
+    writer.setCreator(QStringLiteral("Detalix"));
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(15, 12, 12, 12),
+                                     QPageLayout::Millimeter));
+    writer.setResolution(300);
+    document.print(&writer);
+}
+
+void ReportProject::writeOdf(QTextDocument &document, const QString &file)
+{
+    QTextDocumentWriter writer(file, "odf");
+    if (!writer.write(&document))
+        throw UserError(QStringLiteral("Не удалось записать файл:\r%1").arg(file));
+}
