@@ -42,11 +42,13 @@ struct Variant
     const char *sql;
 };
 
-#define SALES_LINES                                                                                          \
-    "SELECT PARTNUMBER, PARTNAME, PRICE_WO_NDS_ROZN, PRICE_WO_NDS_CL, CLIENT_DISCOUNT, "                    \
+// The lines of a sales document: one per part and price, with the count of its units.
+#define SALES_COLUMNS                                                                                        \
+    "PARTNUMBER, PARTNAME, PRICE_WO_NDS_ROZN, PRICE_WO_NDS_CL, CLIENT_DISCOUNT, "                            \
     "PRICE_WO_NDS_CL * COUNT(*) AS SUMMA, COUNT(*) AS PARTCOUNT FROM skltovar "
-#define SALES_GROUP " GROUP BY PARTNUMBER, PARTNAME, PRICE_WO_NDS_ROZN, PRICE_WO_NDS_CL, CLIENT_DISCOUNT" \
-                    " ORDER BY PARTNUMBER, PARTNAME"
+#define SALES_LINES "SELECT " SALES_COLUMNS
+#define SALES_GROUP_BY " GROUP BY PARTNUMBER, PARTNAME, PRICE_WO_NDS_ROZN, PRICE_WO_NDS_CL, CLIENT_DISCOUNT"
+#define SALES_GROUP SALES_GROUP_BY " ORDER BY PARTNUMBER, PARTNAME"
 #define TAX_LINES                                                                                            \
     "SELECT PARTNUMBER, PARTNAME, PRICE_WO_NDS_ROZN, PRICE_WO_NDS_CL, PRICE_WO_NDS_ROZN * COUNT(*) AS SUM_WO_NDS, " \
     "PRICE_WO_NDS_CL * COUNT(*) AS CL_SUM_WO_NDS, COUNT(*) AS PARTCOUNT FROM skltovar "
@@ -73,8 +75,9 @@ const QList<Variant> &variants()
          SALES_LINES "WHERE RASH_NAKL_NUM = :sRashNaklNum AND D_POLUCHENIA_CL = :dRashNaklData AND STATE = :sState"
              SALES_GROUP},
         {"queryRashNakl", list({"iRashNaklNum", "dRashNaklData", "sState"}),
-         SALES_LINES "WHERE RASH_NAKL_NUM = :iRashNaklNum AND D_POLUCHENIA_CL = :dRashNaklData AND STATE = :sState"
-             SALES_GROUP},
+         "SELECT RASH_NAKL_NUM, " SALES_COLUMNS
+         "WHERE RASH_NAKL_NUM = :iRashNaklNum AND D_POLUCHENIA_CL = :dRashNaklData AND STATE = :sState"
+             SALES_GROUP_BY ", RASH_NAKL_NUM ORDER BY PARTNUMBER, PARTNAME"},
         {"queryNalogNakl", list({"sRashNaklNum", "dRashNaklData", "sState"}),
          TAX_LINES "WHERE RASH_NAKL_NUM = :sRashNaklNum AND D_POLUCHENIA_CL = :dRashNaklData AND STATE = :sState"
              TAX_GROUP},
@@ -83,7 +86,8 @@ const QList<Variant> &variants()
         {"queryNalogNakl", list({"sChequeNr", "dOplCl"}),
          TAX_LINES "WHERE CHEQUE_NR = :sChequeNr AND D_OPLATY_CL = :dOplCl AND STATE = 'N'" TAX_GROUP},
         {"queryCheque", list({"sChequeNr", "dOplCl"}),
-         SALES_LINES "WHERE CHEQUE_NR = :sChequeNr AND D_OPLATY_CL = :dOplCl AND STATE = 'N'" SALES_GROUP},
+         "SELECT CHEQUE_NR, " SALES_COLUMNS "WHERE CHEQUE_NR = :sChequeNr AND D_OPLATY_CL = :dOplCl AND STATE = 'N'"
+             SALES_GROUP_BY ", CHEQUE_NR ORDER BY PARTNUMBER, PARTNAME"},
         {"queryPrihNaklHead", list({"cSupplier"}),
          "SELECT s.*, c.NAME AS CL_NAME, c.ADDRESS AS CL_ADDRESS, "
          "'(' || COALESCE(c.PREFIX, '') || ') ' || COALESCE(c.PHONE, '') || ', ' || COALESCE(c.FAX, '') AS CL_PHONES, "

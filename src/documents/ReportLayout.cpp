@@ -26,8 +26,8 @@ QString formatValue(const ReportData &data, int row, const QString &column, cons
     const QVariant v = data.value(row, column);
     if (!v.isValid() || v.isNull())
         return {};
-    if (format == QLatin1String("money"))
-        return Regional::formatMoney(data.money(row, column));
+    if (format == QLatin1String("money")) // a no-break space keeps an amount on one line of a narrow column
+        return Regional::formatMoney(data.money(row, column)).replace(QLatin1Char(' '), QChar(0x00A0));
     if (format == QLatin1String("int"))
         return QString::number(v.toLongLong());
     if (format == QLatin1String("date"))

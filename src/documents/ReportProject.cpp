@@ -6,7 +6,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
+#include <QAbstractTextDocumentLayout>
 #include <QPageLayout>
+#include <QPagedPaintDevice>
 #include <QPdfWriter>
 #include <QTextDocument>
 #include <QTextDocumentWriter>
@@ -92,6 +94,18 @@ std::unique_ptr<QTextDocument> ReportProject::execute(const QString &reportName)
     return document;
 }
 
+void ReportProject::print(QTextDocument &document, QPagedPaintDevice &device)
+{
+    device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(15, 12, 12, 12),
+                                     QPageLayout::Millimeter));
+    // Laid out at the device's own resolution on its printable area, the document is printed page for
+    // page as it stands, without the extra margins an unpaginated document would get.
+    document.documentLayout()->setPaintDevice(&device);
+    document.setDocumentMargin(0);
+    document.setPageSize(device.pageLayout().paintRectPixels(device.logicalDpiX()).size());
+    document.print(&device);
+}
+
 void ReportProject::writePdf(QTextDocument &document, const QString &file)
 {
     {
@@ -102,10 +116,8 @@ void ReportProject::writePdf(QTextDocument &document, const QString &file)
     QPdfWriter writer(file);
     writer.setTitle(document.metaInformation(QTextDocument::DocumentTitle));
     writer.setCreator(QStringLiteral("Detalix"));
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(15, 12, 12, 12),
-                                     QPageLayout::Millimeter));
     writer.setResolution(300);
-    document.print(&writer);
+    print(document, writer);
 }
 
 void ReportProject::writeOdf(QTextDocument &document, const QString &file)

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <memory>
 
+class QPagedPaintDevice;
 class QTextDocument;
 
 // The report project: a text file naming each printed document and its layout file. The caller opens
@@ -39,7 +40,9 @@ public:
     // project is not open, the report is unknown or its layout file cannot be read.
     std::unique_ptr<QTextDocument> execute(const QString &reportName) const;
 
-    // The page every document is laid out on: A4 portrait with 15 mm margins.
+    // Lays the document out on the device's pages (A4 portrait, narrow margins) and paints it there:
+    // a printer, a PDF writer or the preview's printer.
+    static void print(QTextDocument &document, QPagedPaintDevice &device);
     static void writePdf(QTextDocument &document, const QString &file);
     // An editable copy (OpenDocument text) for a word processor.
     static void writeOdf(QTextDocument &document, const QString &file);
