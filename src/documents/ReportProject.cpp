@@ -104,6 +104,8 @@ void ReportProject::print(QTextDocument &document, QPagedPaintDevice &device)
     document.setDocumentMargin(0);
     document.setPageSize(device.pageLayout().paintRectPixels(device.logicalDpiX()).size());
     document.print(&device);
+    // The device may not outlive this call (a PDF writer); the next print sets its own.
+    document.documentLayout()->setPaintDevice(nullptr);
 }
 
 void ReportProject::writePdf(QTextDocument &document, const QString &file)
