@@ -1,5 +1,6 @@
 #include "documents/ui/ReportPreview.h"
 
+#include "documents/DocumentPrint.h"
 #include "documents/ReportProject.h"
 #include "shell/ui/Dialogs.h"
 #include "store/StoreError.h"
@@ -70,7 +71,7 @@ ReportPreview::ReportPreview(std::unique_ptr<QTextDocument> document, Dialogs &d
     layout->addWidget(bar);
     layout->addWidget(m_preview, 1);
 
-    connect(actionPrint, &QAction::triggered, this, &ReportPreview::printDocument);
+    connect(actionPrint, &QAction::triggered, this, &ReportPreview::printOnPrinter);
     connect(actionSavePdf, &QAction::triggered, this, &ReportPreview::askSavePdf);
     connect(actionSaveOdf, &QAction::triggered, this, &ReportPreview::askSaveOdf);
     connect(actionZoomIn, &QAction::triggered, m_preview, [this] { m_preview->zoomIn(); });
@@ -98,6 +99,19 @@ void ReportPreview::run(QWidget *parent, Dialogs &dialogs, const ReportProject &
     preview.exec();
 }
 
+void ReportPreview::printDocument(QWidget *parent, Dialogs &dialogs, Store &store, ReportProject &project,
+                                  const QString &reportName, const QVariantMap &keys)
+{
+    DocumentPrint::Result prepared;
+    try {
+        prepared = DocumentPrint::prepare(store, project, reportName, keys);
+    } catch (const StoreError &e) {
+        dialogs.error(parent, e.message());
+        return;
+    }
+    run(parent, dialogs, project, reportName, prepared.warnings);
+}
+
 void ReportPreview::setSaveDirectory(const QString &dir) { saveDirectory() = dir; }
 
 qreal ReportPreview::zoomFactor() const { return m_preview->zoomFactor(); }
@@ -110,12 +124,13 @@ void ReportPreview::showEvent(QShowEvent *event)
         m_zoomSet = true;
         m_preview->setZoomMode(QPrintPreviewWidget::CustomZoom);
         m_preview->setZoomFactor(1.0);
+        m_preview->setCurrentPage(1);
     }
 }
 
 void ReportPreview::paint(QPrinter *printer) { ReportProject::print(*m_document, *printer); }
 
-void ReportPreview::printDocument()
+void ReportPreview::printOnPrinter()
 {
     QPrinter printer(QPrinter::HighResolution);
     QPrintDialog dialog(&printer, this);

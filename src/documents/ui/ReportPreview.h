@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 #include <memory>
 
 class Dialogs;
@@ -11,6 +12,7 @@ class QPrintPreviewWidget;
 class QPrinter;
 class QTextDocument;
 class ReportProject;
+class Store;
 
 // The preview of a printed document: opens maximised at 100 %, prints it, saves it as PDF or as an
 // editable OpenDocument text. Owns the document it shows.
@@ -26,6 +28,11 @@ public:
     // report, missing layout) is shown in an error box instead.
     static void run(QWidget *parent, Dialogs &dialogs, const ReportProject &project, const QString &reportName,
                     const QStringList &warnings = {});
+
+    // Prepares a document as its printing window does (DocumentPrint::prepare: queries, totals, every
+    // parameter) and runs it as run() does. A refusal (a document that does not exist) is an error box.
+    static void printDocument(QWidget *parent, Dialogs &dialogs, Store &store, ReportProject &project,
+                              const QString &reportName, const QVariantMap &keys);
 
     // The directory the save dialogs start in (the program's reports directory).
     static void setSaveDirectory(const QString &dir);
@@ -50,7 +57,7 @@ protected:
 
 private:
     void paint(QPrinter *printer);
-    void printDocument();
+    void printOnPrinter();
     void askSavePdf();
     void askSaveOdf();
     QString suggestedName(const QString &extension) const;
