@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QAbstractTextDocumentLayout>
 #include <QPageLayout>
+#include <QPainter>
 #include <QPagedPaintDevice>
 #include <QPdfWriter>
 #include <QTextDocument>
@@ -96,14 +97,41 @@ std::unique_ptr<QTextDocument> ReportProject::execute(const QString &reportName)
 
 void ReportProject::print(QTextDocument &document, QPagedPaintDevice &device)
 {
-    device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(15, 12, 12, 12),
+    device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(15, 12, 12, 10),
                                      QPageLayout::Millimeter));
-    // Laid out at the device's own resolution on its printable area, the document is printed page for
-    // page as it stands, without the extra margins an unpaginated document would get.
+    // Laid out at the device's own resolution on its printable area less a strip for the page numbers.
+    const int dpi = device.logicalDpiY();
+    const QSizeF area = device.pageLayout().paintRectPixels(device.logicalDpiX()).size();
+    const qreal footer = 6.0 / 25.4 * dpi;
     document.documentLayout()->setPaintDevice(&device);
     document.setDocumentMargin(0);
-    document.setPageSize(device.pageLayout().paintRectPixels(device.logicalDpiX()).size());
-    document.print(&device);
+    document.setPageSize(QSizeF(area.width(), area.height() - footer));
+    const QSizeF page = document.pageSize();
+    const int pages = document.pageCount();
+
+    QPainter painter(&device);
+    if (!painter.isActive())
+        throw UserError(QStringLiteral("Не удалось начать печать документа"));
+    QFont numberFont = document.defaultFont();
+    numberFont.setPointSizeF(7.5);
+    for (int i = 0; i < pages; ++i) {
+        if (i > 0)
+            device.newPage();
+        painter.save();
+        const QRectF view(0, i * page.height(), page.width(), page.height());
+        painter.setClipRect(QRectF(QPointF(0, 0), page));
+        painter.translate(0, -view.top());
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.clip = view;
+        document.documentLayout()->draw(&painter, context);
+        painter.restore();
+        if (pages > 1) {
+            painter.setFont(numberFont);
+            painter.drawText(QRectF(0, page.height(), page.width(), footer), Qt::AlignRight | Qt::AlignBottom,
+                             QStringLiteral("Сторінка %1 з %2").arg(i + 1).arg(pages));
+        }
+    }
+    painter.end();
     // The device may not outlive this call (a PDF writer); the next print sets its own.
     document.documentLayout()->setPaintDevice(nullptr);
 }
