@@ -88,11 +88,23 @@ private:
     QStringList m_warnings;
 };
 
-QString currency(Money m) { return Regional::formatCurrency(m); }
-QString words(Money m) { return SummPropis(m.roundedToKopecks()); }
-QString dateText(const QDate &d) { return StoreDates::format(d); }
+QString currency(Money m)
+{
+    return Regional::formatCurrency(m);
+}
+QString words(Money m)
+{
+    return SummPropis(m.roundedToKopecks());
+}
+QString dateText(const QDate &d)
+{
+    return StoreDates::format(d);
+}
 // Fixed point with a point and two decimals, right-aligned in ten characters.
-QString fixed10(Money m) { return QStringLiteral("%1").arg(m.toPlainString(2), 10); }
+QString fixed10(Money m)
+{
+    return QStringLiteral("%1").arg(m.toPlainString(2), 10);
+}
 
 // The day and month digits of a date: "05.12" gives "0512".
 QString dayMonth(const QDate &d)
@@ -117,11 +129,13 @@ void invoiceOrOrder(Preparation &p, bool orderOnly)
     QString number;
     if (p.has(QStringLiteral("iOrderNr")) || orderOnly) {
         date = p.date(QStringLiteral("iOrderDt"));
-        number = DocumentPrint::documentNumber(QStringLiteral("ЗАМ"), date, p.text(QStringLiteral("iOrderNr")));
+        number =
+            DocumentPrint::documentNumber(QStringLiteral("ЗАМ"), date, p.text(QStringLiteral("iOrderNr")));
     } else {
         p.deriveIssuedState();
         date = p.date(QStringLiteral("dRashNaklData"));
-        number = DocumentPrint::documentNumber(QStringLiteral("ВН"), date, p.text(QStringLiteral("sRashNaklNum")));
+        number =
+            DocumentPrint::documentNumber(QStringLiteral("ВН"), date, p.text(QStringLiteral("sRashNaklNum")));
     }
     const ReportData lines = p.open(QStringLiteral("queryInvoice1"));
     p.open(QStringLiteral("queryInvoice"));
@@ -142,7 +156,8 @@ void deliveryNote(Preparation &p)
     p.open(QStringLiteral("queryInvoice"));
     salesTotals(p, p.totals(lines.sum(QStringLiteral("SUMMA"))), QStringLiteral("InvoiceSummPropis"));
     p.set(QStringLiteral("DocumentData"), dateText(date));
-    p.set(QStringLiteral("StringVariable6"), DocumentPrint::documentNumber(QStringLiteral("ВН"), date, number));
+    p.set(QStringLiteral("StringVariable6"),
+          DocumentPrint::documentNumber(QStringLiteral("ВН"), date, number));
 }
 
 void taxInvoice(Preparation &p)
@@ -153,17 +168,20 @@ void taxInvoice(Preparation &p)
     bool cash = false;
     if (p.has(QStringLiteral("sChequeNr"))) {
         date = p.date(QStringLiteral("dOplCl"));
-        number = DocumentPrint::documentNumber(QStringLiteral("ЧК"), date, p.text(QStringLiteral("sChequeNr")))
-                 + QLatin1Char('/') + dayMonth(date);
+        number =
+            DocumentPrint::documentNumber(QStringLiteral("ЧК"), date, p.text(QStringLiteral("sChequeNr"))) +
+            QLatin1Char('/') + dayMonth(date);
         terms = QStringLiteral("Згідно чека");
         cash = true;
     } else if (p.has(QStringLiteral("sRashNakl"))) {
         date = p.date(QStringLiteral("dOplCl"));
-        number = DocumentPrint::documentNumber(QStringLiteral("ВН"), date, p.text(QStringLiteral("sRashNakl")))
-                 + QLatin1Char('/') + dayMonth(date);
+        number =
+            DocumentPrint::documentNumber(QStringLiteral("ВН"), date, p.text(QStringLiteral("sRashNakl"))) +
+            QLatin1Char('/') + dayMonth(date);
     } else {
         date = p.date(QStringLiteral("dRashNaklData"));
-        number = DocumentPrint::documentNumber(QStringLiteral("ВН"), date, p.text(QStringLiteral("sRashNaklNum")));
+        number =
+            DocumentPrint::documentNumber(QStringLiteral("ВН"), date, p.text(QStringLiteral("sRashNaklNum")));
         p.deriveIssuedState();
     }
     const ReportData lines = p.open(QStringLiteral("queryNalogNakl"));
@@ -171,8 +189,9 @@ void taxInvoice(Preparation &p)
     const Money retail = lines.sum(QStringLiteral("SUM_WO_NDS"));
     const Totals t = p.totals(lines.sum(QStringLiteral("CL_SUM_WO_NDS")));
     const Money discount = retail - t.net;
-    const QString percent = retail.isZero() ? QStringLiteral("0.00")
-                                            : discount.mulDivToKopecks(100 * Money::Scale, retail.raw()).toPlainString(2);
+    const QString percent = retail.isZero()
+                                ? QStringLiteral("0.00")
+                                : discount.mulDivToKopecks(100 * Money::Scale, retail.raw()).toPlainString(2);
     p.set(QStringLiteral("DocumentData"), dateText(date));
     p.set(QStringLiteral("StringVariable"), head.text(0, QStringLiteral("COD_NDS")));
     p.set(QStringLiteral("StringVariable1"), head.text(0, QStringLiteral("CL_COD_NDS")));
@@ -184,9 +203,9 @@ void taxInvoice(Preparation &p)
     p.set(QStringLiteral("StringVariable7"), percent + QLatin1Char('%'));
     p.set(QStringLiteral("StringVariable8"), number);
     p.set(QStringLiteral("StringVariable9"), terms);
-    p.set(QStringLiteral("StringVariable10"),
-          cash ? QStringLiteral("Оплата готівкою")
-               : QStringLiteral("Оплата з розр. рахунку протягом %1 дн.").arg(head.text(0, QStringLiteral("CL_KREDIT"))));
+    p.set(QStringLiteral("StringVariable10"), cash ? QStringLiteral("Оплата готівкою")
+                                                   : QStringLiteral("Оплата з розр. рахунку протягом %1 дн.")
+                                                         .arg(head.text(0, QStringLiteral("CL_KREDIT"))));
 }
 
 void cheque(Preparation &p)
@@ -198,7 +217,8 @@ void cheque(Preparation &p)
     p.open(QStringLiteral("queryInvoice"));
     salesTotals(p, p.totals(lines.sum(QStringLiteral("SUMMA"))), QStringLiteral("StringVariable3"));
     p.set(QStringLiteral("StringVariable5"), dateText(date));
-    p.set(QStringLiteral("StringVariable6"), DocumentPrint::documentNumber(QStringLiteral("ЧК"), date, number));
+    p.set(QStringLiteral("StringVariable6"),
+          DocumentPrint::documentNumber(QStringLiteral("ЧК"), date, number));
 }
 
 // Reads the one document row the keys name; throws UserError when it does not exist.
@@ -215,10 +235,12 @@ void incomingInvoice(Preparation &p)
     const QString type = p.text(QStringLiteral("sPrihNaklType"));
     const QString number = p.text(QStringLiteral("sPrihNaklNum"));
     const QDate date = p.date(QStringLiteral("dPrihNaklData"));
-    SqlQuery q(p.store(), QStringLiteral("SELECT SUPPLIER, SUMMA_WO_NDS, TRANSPRASH, NDS FROM prihnakl WHERE "
-                                         "PRIH_NAKL_TYPE = :t AND PRIH_NAKL_NUM = :n AND PRIH_NAKL_DATA = :d"));
+    SqlQuery q(p.store(),
+               QStringLiteral("SELECT SUPPLIER, SUMMA_WO_NDS, TRANSPRASH, NDS FROM prihnakl WHERE "
+                              "PRIH_NAKL_TYPE = :t AND PRIH_NAKL_NUM = :n AND PRIH_NAKL_DATA = :d"));
     q.bind(QStringLiteral("t"), type).bind(QStringLiteral("n"), number).bind(QStringLiteral("d"), date);
-    findDocument(q, QStringLiteral("Приходная накладная %1").arg(DocumentPrint::documentNumber(type, date, number)));
+    findDocument(
+        q, QStringLiteral("Приходная накладная %1").arg(DocumentPrint::documentNumber(type, date, number)));
     p.setKey(QStringLiteral("cSupplier"), q.text(QStringLiteral("SUPPLIER")));
     const Money goods = q.money(QStringLiteral("SUMMA_WO_NDS"));
     const Money transport = q.money(QStringLiteral("TRANSPRASH"));
@@ -240,10 +262,12 @@ void returnNote(Preparation &p)
     const QString type = p.text(QStringLiteral("cType"));
     const QString number = p.text(QStringLiteral("cNum"));
     const QDate date = p.date(QStringLiteral("dDate"));
-    SqlQuery q(p.store(), QStringLiteral("SELECT SUPPLIER, SUMMA_WO_NDS, NDS FROM vozvnakl WHERE "
-                                         "VOZV_NAKL_TYPE = :t AND VOZV_NAKL_NUM = :n AND VOZV_NAKL_DATA = :d"));
+    SqlQuery q(p.store(),
+               QStringLiteral("SELECT SUPPLIER, SUMMA_WO_NDS, NDS FROM vozvnakl WHERE "
+                              "VOZV_NAKL_TYPE = :t AND VOZV_NAKL_NUM = :n AND VOZV_NAKL_DATA = :d"));
     q.bind(QStringLiteral("t"), type).bind(QStringLiteral("n"), number).bind(QStringLiteral("d"), date);
-    findDocument(q, QStringLiteral("Возвратная накладная %1").arg(DocumentPrint::documentNumber(type, date, number)));
+    findDocument(
+        q, QStringLiteral("Возвратная накладная %1").arg(DocumentPrint::documentNumber(type, date, number)));
     p.setKey(QStringLiteral("cSupplier"), q.text(QStringLiteral("SUPPLIER")));
     const Money net = q.money(QStringLiteral("SUMMA_WO_NDS"));
     const Money vat = q.money(QStringLiteral("NDS"));
@@ -270,7 +294,8 @@ void supplierPayment(Preparation &p)
     q.bind(QStringLiteral("t"), type).bind(QStringLiteral("n"), number).bind(QStringLiteral("d"), date);
     if (p.has(QStringLiteral("cSupplier")))
         q.bind(QStringLiteral("s"), p.text(QStringLiteral("cSupplier")));
-    findDocument(q, QStringLiteral("Оплата поставщику %1").arg(DocumentPrint::documentNumber(type, date, number)));
+    findDocument(
+        q, QStringLiteral("Оплата поставщику %1").arg(DocumentPrint::documentNumber(type, date, number)));
     p.setKey(QStringLiteral("cSupplier"), q.text(QStringLiteral("SUPPLIER")));
     const Money amount = q.money(QStringLiteral("SUMMA_W_NDS"));
     p.open(QStringLiteral("queryPrihNaklHead"));
@@ -287,9 +312,9 @@ void supplierPayment(Preparation &p)
 
 QStringList DocumentPrint::reportNames()
 {
-    return {QStringLiteral("InvoiceD"),   QStringLiteral("OrderD"),   QStringLiteral("RashNaklD"),
-            QStringLiteral("RashNakl"),   QStringLiteral("NalogNaklD"), QStringLiteral("ChequeD"),
-            QStringLiteral("PrihNakl"),   QStringLiteral("VozvNakl"), QStringLiteral("OplNakl")};
+    return {QStringLiteral("InvoiceD"), QStringLiteral("OrderD"),     QStringLiteral("RashNaklD"),
+            QStringLiteral("RashNakl"), QStringLiteral("NalogNaklD"), QStringLiteral("ChequeD"),
+            QStringLiteral("PrihNakl"), QStringLiteral("VozvNakl"),   QStringLiteral("OplNakl")};
 }
 
 QString DocumentPrint::documentNumber(const QString &prefix, const QDate &date, const QString &number)
@@ -301,7 +326,8 @@ QString DocumentPrint::documentNumber(const QString &prefix, const QDate &date, 
 }
 
 DocumentPrint::Result DocumentPrint::prepare(Store &store, ReportProject &project, const QString &report,
-                                             const QVariantMap &keys, const QHash<QString, QString> &overrides)
+                                             const QVariantMap &keys,
+                                             const QHash<QString, QString> &overrides)
 {
     project.clearParameters();
     project.clearQueries();
@@ -323,7 +349,8 @@ DocumentPrint::Result DocumentPrint::prepare(Store &store, ReportProject &projec
     else if (report == QLatin1String("OplNakl"))
         supplierPayment(p);
     else
-        throw UserError(QStringLiteral("Неизвестный отчет %1. Отчеты: %2").arg(report, reportNames().join(QStringLiteral(", "))));
+        throw UserError(QStringLiteral("Неизвестный отчет %1. Отчеты: %2")
+                            .arg(report, reportNames().join(QStringLiteral(", "))));
     for (auto it = overrides.cbegin(); it != overrides.cend(); ++it)
         project.setParameter(it.key(), it.value());
     return {p.warnings()};

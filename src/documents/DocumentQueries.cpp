@@ -46,13 +46,14 @@ struct Variant
 #define SALES_COLUMNS                                                                                        \
     "PARTNUMBER, PARTNAME, PRICE_WO_NDS_ROZN, PRICE_WO_NDS_CL, CLIENT_DISCOUNT, "                            \
     "PRICE_WO_NDS_CL * COUNT(*) AS SUMMA, COUNT(*) AS PARTCOUNT FROM skltovar "
-#define SALES_LINES "SELECT " SALES_COLUMNS
 #define SALES_GROUP_BY " GROUP BY PARTNUMBER, PARTNAME, PRICE_WO_NDS_ROZN, PRICE_WO_NDS_CL, CLIENT_DISCOUNT"
-#define SALES_GROUP SALES_GROUP_BY " ORDER BY PARTNUMBER, PARTNAME"
+#define BY_PART " ORDER BY PARTNUMBER, PARTNAME"
 #define TAX_LINES                                                                                            \
-    "SELECT PARTNUMBER, PARTNAME, PRICE_WO_NDS_ROZN, PRICE_WO_NDS_CL, PRICE_WO_NDS_ROZN * COUNT(*) AS SUM_WO_NDS, " \
-    "PRICE_WO_NDS_CL * COUNT(*) AS CL_SUM_WO_NDS, COUNT(*) AS PARTCOUNT FROM skltovar "
-#define TAX_GROUP " GROUP BY PARTNUMBER, PARTNAME, PRICE_WO_NDS_ROZN, PRICE_WO_NDS_CL ORDER BY PARTNUMBER, PARTNAME"
+    "SELECT PARTNUMBER, PARTNAME, PRICE_WO_NDS_ROZN, PRICE_WO_NDS_CL, "                                      \
+    "PRICE_WO_NDS_ROZN * COUNT(*) AS SUM_WO_NDS, PRICE_WO_NDS_CL * COUNT(*) AS CL_SUM_WO_NDS, "              \
+    "COUNT(*) AS PARTCOUNT FROM skltovar "
+#define TAX_GROUP " GROUP BY PARTNUMBER, PARTNAME, PRICE_WO_NDS_ROZN, PRICE_WO_NDS_CL" BY_PART
+#define BY_NOTE "WHERE RASH_NAKL_NUM = :sRashNaklNum AND D_POLUCHENIA_CL = :dRashNaklData AND STATE = :sState"
 
 QStringList list(std::initializer_list<const char *> names)
 {
@@ -68,39 +69,41 @@ const QList<Variant> &variants()
         {"queryInvoice", list({"iClientID"}),
          "SELECT s.*, c.ID AS CL_ID, c.NAME AS CL_NAME, c.TYPE AS CL_TYPE, c.CONTACTER AS CL_CONTACTER, "
          "c.ADDRESS AS CL_ADDRESS, c.PHONES AS CL_PHONES, c.FAX AS CL_FAX, c.COD_NDS AS CL_COD_NDS, "
-         "c.COD_SVID AS CL_COD_SVID, c.KREDIT AS CL_KREDIT FROM settings s, clients c WHERE c.ID = :iClientID"},
+         "c.COD_SVID AS CL_COD_SVID, c.KREDIT AS CL_KREDIT "
+         "FROM settings s, clients c WHERE c.ID = :iClientID"},
         {"queryInvoice1", list({"iOrderNr", "iOrderDt"}),
-         SALES_LINES "WHERE ORDER_NR = :iOrderNr AND ORDER_DATA = :iOrderDt AND STATE IN ('W', 'Z', 'R')" SALES_GROUP},
+         "SELECT " SALES_COLUMNS
+         "WHERE ORDER_NR = :iOrderNr AND ORDER_DATA = :iOrderDt AND STATE IN ('W', 'Z', 'R')"
+         SALES_GROUP_BY BY_PART},
         {"queryInvoice1", list({"sRashNaklNum", "dRashNaklData", "sState"}),
-         SALES_LINES "WHERE RASH_NAKL_NUM = :sRashNaklNum AND D_POLUCHENIA_CL = :dRashNaklData AND STATE = :sState"
-             SALES_GROUP},
+         "SELECT " SALES_COLUMNS BY_NOTE SALES_GROUP_BY BY_PART},
         {"queryRashNakl", list({"iRashNaklNum", "dRashNaklData", "sState"}),
          "SELECT RASH_NAKL_NUM, " SALES_COLUMNS
          "WHERE RASH_NAKL_NUM = :iRashNaklNum AND D_POLUCHENIA_CL = :dRashNaklData AND STATE = :sState"
-             SALES_GROUP_BY ", RASH_NAKL_NUM ORDER BY PARTNUMBER, PARTNAME"},
-        {"queryNalogNakl", list({"sRashNaklNum", "dRashNaklData", "sState"}),
-         TAX_LINES "WHERE RASH_NAKL_NUM = :sRashNaklNum AND D_POLUCHENIA_CL = :dRashNaklData AND STATE = :sState"
-             TAX_GROUP},
+         SALES_GROUP_BY ", RASH_NAKL_NUM" BY_PART},
+        {"queryNalogNakl", list({"sRashNaklNum", "dRashNaklData", "sState"}), TAX_LINES BY_NOTE TAX_GROUP},
         {"queryNalogNakl", list({"sRashNakl", "dOplCl"}),
          TAX_LINES "WHERE RASH_NAKL_NUM = :sRashNakl AND D_OPLATY_CL = :dOplCl AND STATE = 'O'" TAX_GROUP},
         {"queryNalogNakl", list({"sChequeNr", "dOplCl"}),
          TAX_LINES "WHERE CHEQUE_NR = :sChequeNr AND D_OPLATY_CL = :dOplCl AND STATE = 'N'" TAX_GROUP},
         {"queryCheque", list({"sChequeNr", "dOplCl"}),
-         "SELECT CHEQUE_NR, " SALES_COLUMNS "WHERE CHEQUE_NR = :sChequeNr AND D_OPLATY_CL = :dOplCl AND STATE = 'N'"
-             SALES_GROUP_BY ", CHEQUE_NR ORDER BY PARTNUMBER, PARTNAME"},
+         "SELECT CHEQUE_NR, " SALES_COLUMNS
+         "WHERE CHEQUE_NR = :sChequeNr AND D_OPLATY_CL = :dOplCl AND STATE = 'N'"
+         SALES_GROUP_BY ", CHEQUE_NR" BY_PART},
         {"queryPrihNaklHead", list({"cSupplier"}),
          "SELECT s.*, c.NAME AS CL_NAME, c.ADDRESS AS CL_ADDRESS, "
-         "'(' || COALESCE(c.PREFIX, '') || ') ' || COALESCE(c.PHONE, '') || ', ' || COALESCE(c.FAX, '') AS CL_PHONES, "
-         "c.IPN AS CL_COD_NDS, c.SVIDOCTVO AS CL_COD_SVID FROM settings s, supplier c WHERE c.SUPPLIER = :cSupplier"},
+         "'(' || COALESCE(c.PREFIX, '') || ') ' || COALESCE(c.PHONE, '') || ', ' || COALESCE(c.FAX, '') "
+         "AS CL_PHONES, c.IPN AS CL_COD_NDS, c.SVIDOCTVO AS CL_COD_SVID "
+         "FROM settings s, supplier c WHERE c.SUPPLIER = :cSupplier"},
         {"queryPrihNaklBody", list({"sPrihNaklType", "sPrihNaklNum", "dPrihNaklData"}),
-         "SELECT PARTNUMBER, PARTNAME, PRICE_WO_NDS, PRICE_WO_NDS * PARTCOUNT AS SUMMA, PARTCOUNT FROM prihtovar "
-         "WHERE PRIH_NAKL_TYPE = :sPrihNaklType AND PRIH_NAKL_NUM = :sPrihNaklNum AND PRIH_NAKL_DATA = :dPrihNaklData "
-         "ORDER BY PARTNUMBER, GROUPCODE"},
+         "SELECT PARTNUMBER, PARTNAME, PRICE_WO_NDS, PRICE_WO_NDS * PARTCOUNT AS SUMMA, PARTCOUNT "
+         "FROM prihtovar WHERE PRIH_NAKL_TYPE = :sPrihNaklType AND PRIH_NAKL_NUM = :sPrihNaklNum "
+         "AND PRIH_NAKL_DATA = :dPrihNaklData ORDER BY PARTNUMBER, GROUPCODE"},
         {"queryVozvNaklBody", list({"cType", "cNum", "dDate"}),
-         "SELECT PARTNUMBER, PARTNAME, PRICE_WO_NDS_VHOD, PRIH_NAKL_SUPP, PRICE_WO_NDS_VHOD * COUNT(*) AS SUMMA, "
-         "COUNT(*) AS PARTCOUNT FROM skltovar WHERE VOZV_NAKL_TYPE = :cType AND VOZV_NAKL_NUM = :cNum "
-         "AND VOZV_NAKL_DATA = :dDate GROUP BY PARTNUMBER, PARTNAME, PRICE_WO_NDS_VHOD, PRIH_NAKL_SUPP "
-         "ORDER BY PARTNUMBER, PARTNAME"},
+         "SELECT PARTNUMBER, PARTNAME, PRICE_WO_NDS_VHOD, PRIH_NAKL_SUPP, "
+         "PRICE_WO_NDS_VHOD * COUNT(*) AS SUMMA, COUNT(*) AS PARTCOUNT FROM skltovar "
+         "WHERE VOZV_NAKL_TYPE = :cType AND VOZV_NAKL_NUM = :cNum AND VOZV_NAKL_DATA = :dDate "
+         "GROUP BY PARTNUMBER, PARTNAME, PRICE_WO_NDS_VHOD, PRIH_NAKL_SUPP" BY_PART},
     };
     return v;
 }

@@ -40,14 +40,20 @@ QVariant ReportData::value(int row, const QString &column) const
     return m_rows[row].value(c);
 }
 
-QString ReportData::text(int row, const QString &column) const { return value(row, column).toString(); }
+QString ReportData::text(int row, const QString &column) const
+{
+    return value(row, column).toString();
+}
 
 Money ReportData::money(int row, const QString &column) const
 {
     return Money::fromStore(value(row, column)).value_or(Money());
 }
 
-QDate ReportData::date(int row, const QString &column) const { return dateFromStore(value(row, column)); }
+QDate ReportData::date(int row, const QString &column) const
+{
+    return dateFromStore(value(row, column));
+}
 
 Money ReportData::sum(const QString &column) const
 {

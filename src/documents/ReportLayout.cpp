@@ -47,7 +47,8 @@ QString escape(const QString &text)
 QString fillPlaceholders(const QString &text, const ReportLayout::Parameters &parameters,
                          const ReportLayout::Queries &queries, const RowContext &context)
 {
-    static const QRegularExpression placeholder(QStringLiteral(R"(\{\{\s*([^{}|\s]+)\s*(?:\|\s*(\w+)\s*)?\}\})"));
+    static const QRegularExpression placeholder(
+        QStringLiteral(R"(\{\{\s*([^{}|\s]+)\s*(?:\|\s*(\w+)\s*)?\}\})"));
     QString out;
     qsizetype last = 0;
     auto it = placeholder.globalMatch(text);
@@ -81,8 +82,9 @@ QString fillPlaceholders(const QString &text, const ReportLayout::Parameters &pa
 
 QString ReportLayout::expand(const QString &layout, const Parameters &parameters, const Queries &queries)
 {
-    static const QRegularExpression block(QStringLiteral(R"(<!--\s*rows\s+(\w+)\s*-->(.*?)<!--\s*/rows\s*-->)"),
-                                          QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression block(
+        QStringLiteral(R"(<!--\s*rows\s+(\w+)\s*-->(.*?)<!--\s*/rows\s*-->)"),
+        QRegularExpression::DotMatchesEverythingOption);
     QString out;
     qsizetype last = 0;
     auto it = block.globalMatch(layout);

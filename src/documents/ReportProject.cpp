@@ -25,7 +25,10 @@ QString readUtf8(const QString &path, bool *ok)
 
 } // namespace
 
-QString ReportProject::fileName() { return QStringLiteral("detalix.rav"); }
+QString ReportProject::fileName()
+{
+    return QStringLiteral("detalix.rav");
+}
 
 QString ReportProject::locate(const QString &programDir, const QString &executableDir)
 {
@@ -35,7 +38,8 @@ QString ReportProject::locate(const QString &programDir, const QString &executab
     if (!executableDir.isEmpty())
         candidates << QDir(executableDir).filePath(fileName())
                    << QDir(executableDir).filePath(QStringLiteral("../share/detalix/reports/") + fileName());
-    candidates << QDir(QStringLiteral(DETALIX_SOURCE_DATA_DIR)).filePath(QStringLiteral("reports/") + fileName());
+    candidates
+        << QDir(QStringLiteral(DETALIX_SOURCE_DATA_DIR)).filePath(QStringLiteral("reports/") + fileName());
     for (const QString &c : candidates)
         if (QFileInfo(c).isFile())
             return QFileInfo(c).absoluteFilePath();
@@ -61,7 +65,10 @@ void ReportProject::open(const QString &projectFile)
         const QString name = line.left(eq).trimmed();
         const QString layout = line.mid(eq + 1).trimmed();
         if (eq <= 0 || name.isEmpty() || layout.isEmpty())
-            throw UserError(QStringLiteral("Ошибка в файле отчетов %1, строка %2:\r%3").arg(projectFile).arg(lineNo).arg(line));
+            throw UserError(QStringLiteral("Ошибка в файле отчетов %1, строка %2:\r%3")
+                                .arg(projectFile)
+                                .arg(lineNo)
+                                .arg(line));
         layouts.insert(name, base.filePath(layout));
     }
     m_layouts = layouts;
@@ -97,8 +104,8 @@ std::unique_ptr<QTextDocument> ReportProject::execute(const QString &reportName)
 
 void ReportProject::print(QTextDocument &document, QPagedPaintDevice &device)
 {
-    device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(15, 12, 12, 10),
-                                     QPageLayout::Millimeter));
+    device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                     QMarginsF(15, 12, 12, 10), QPageLayout::Millimeter));
     // Laid out at the device's own resolution on its printable area less a strip for the page numbers.
     const int dpi = device.logicalDpiY();
     const QSizeF area = device.pageLayout().paintRectPixels(device.logicalDpiX()).size();
@@ -141,7 +148,8 @@ void ReportProject::writePdf(QTextDocument &document, const QString &file)
     {
         QFile probe(file);
         if (!probe.open(QIODevice::WriteOnly))
-            throw UserError(QStringLiteral("Не удалось записать файл:\r%1\r%2").arg(file, probe.errorString()));
+            throw UserError(
+                QStringLiteral("Не удалось записать файл:\r%1\r%2").arg(file, probe.errorString()));
     }
     QPdfWriter writer(file);
     writer.setTitle(document.metaInformation(QTextDocument::DocumentTitle));

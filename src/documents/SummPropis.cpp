@@ -11,16 +11,24 @@ using Words = std::array<const char *, 10>;
 
 // Index 0 is never spelled. The feminine "одна"/"дві" serve the feminine nouns (гривня, тисяча,
 // копійка); the masculine nouns (мільйон, мільярд, долар, цент) take "один"/"два".
-constexpr Words unitsFeminine = {"", "одна ", "дві ", "три ", "чотири ", "п'ять ", "шість ", "сім ", "вісім ",
-                                 "дев'ять "};
-constexpr Words unitsMasculine = {"", "один ", "два ", "три ", "чотири ", "п'ять ", "шість ", "сім ", "вісім ",
-                                  "дев'ять "};
-constexpr Words tens = {"", "десять ", "двадцять ", "тридцять ", "сорок ", "п'ятдесят ", "шістдесят ",
-                        "сімдесят ", "вісімдесят ", "дев'яносто "};
-constexpr Words teens = {"", "одинадцять ", "дванадцять ", "тринадцять ", "чотирнадцять ", "п'ятнадцять ",
-                         "шістнадцять ", "сімнадцять ", "вісімнадцять ", "дев'ятнадцять "};
-constexpr Words hundreds = {"", "сто ", "двісті ", "триста ", "чотириста ", "п'ятсот ", "шістсот ", "сімсот ",
-                            "вісімсот ", "дев'ятсот "};
+constexpr Words unitsFeminine = {"",       "одна ",  "дві ", "три ",   "чотири ",
+                                 "п'ять ", "шість ", "сім ", "вісім ", "дев'ять "};
+constexpr Words unitsMasculine = {"",       "один ",  "два ", "три ",   "чотири ",
+                                  "п'ять ", "шість ", "сім ", "вісім ", "дев'ять "};
+constexpr Words tens = {"",           "десять ",    "двадцять ", "тридцять ",   "сорок ",
+                        "п'ятдесят ", "шістдесят ", "сімдесят ", "вісімдесят ", "дев'яносто "};
+constexpr Words teens = {"",
+                         "одинадцять ",
+                         "дванадцять ",
+                         "тринадцять ",
+                         "чотирнадцять ",
+                         "п'ятнадцять ",
+                         "шістнадцять ",
+                         "сімнадцять ",
+                         "вісімнадцять ",
+                         "дев'ятнадцять "};
+constexpr Words hundreds = {"",         "сто ",     "двісті ", "триста ",   "чотириста ",
+                            "п'ятсот ", "шістсот ", "сімсот ", "вісімсот ", "дев'ятсот "};
 
 struct Forms
 {
@@ -49,7 +57,10 @@ int formOf(int lastDigit)
     return 2;
 }
 
-QString u(const char *text) { return QString::fromUtf8(text); }
+QString u(const char *text)
+{
+    return QString::fromUtf8(text);
+}
 
 // Spells a count of 0..999 followed by the noun in the form the count asks for.
 QString group(int n, const Forms &noun)
@@ -85,8 +96,9 @@ QString SummPropis(Money amount, bool kopInDigits, bool dollars)
 {
     const std::int64_t raw = amount.raw();
     if (raw < 0 || raw >= Limit * Money::Scale)
-        throw UserError(QStringLiteral("Сумма прописью: сумма %1 вне допустимых пределов (от 0 до 999 999 999 999,99)")
-                            .arg(amount.toPlainString(4)));
+        throw UserError(
+            QStringLiteral("Сумма прописью: сумма %1 вне допустимых пределов (от 0 до 999 999 999 999,99)")
+                .arg(amount.toPlainString(4)));
     const Forms &main = dollars ? dollarsWords : hryvnias;
     const Forms &fraction = dollars ? cents : kopecks;
 
@@ -97,7 +109,8 @@ QString SummPropis(Money amount, bool kopInDigits, bool dollars)
         std::int64_t size;
         const Forms *noun;
     };
-    const Scale scales[] = {{1000000000LL, &billions}, {1000000LL, &millions}, {1000LL, &thousands}, {1, &main}};
+    const Scale scales[] = {
+        {1000000000LL, &billions}, {1000000LL, &millions}, {1000LL, &thousands}, {1, &main}};
     for (const Scale &s : scales) {
         const std::int64_t q = rest / s.size / Money::Scale;
         if (q > 0) {
@@ -115,8 +128,8 @@ QString SummPropis(Money amount, bool kopInDigits, bool dollars)
     if (below > 50 || (below == 50 && k % 2 == 1))
         ++k;
     if (k == 100)
-        throw UserError(QStringLiteral("Сумма прописью: сумма %1 не округлена до копеек")
-                            .arg(amount.toPlainString(4)));
+        throw UserError(
+            QStringLiteral("Сумма прописью: сумма %1 не округлена до копеек").arg(amount.toPlainString(4)));
 
     if (kopInDigits) {
         const int form = (k >= 11 && k <= 19) ? 2 : formOf(int(k % 10));

@@ -11,9 +11,12 @@ namespace {
 TEST(DocumentCommands, WordsPrintsTheAmountInWords)
 {
     QString out, err;
-    ASSERT_EQ(runCli({QStringLiteral("words"), QStringLiteral("1234.56")}, &out, &err), 0) << err.toStdString();
+    ASSERT_EQ(runCli({QStringLiteral("words"), QStringLiteral("1234.56")}, &out, &err), 0)
+        << err.toStdString();
     EXPECT_EQ(out, QStringLiteral("Одна тисяча двісті тридцять чотири гривні 56 копійок\n"));
-    ASSERT_EQ(runCli({QStringLiteral("words"), QStringLiteral("1.21"), QStringLiteral("--words-kopecks")}, &out), 0);
+    ASSERT_EQ(
+        runCli({QStringLiteral("words"), QStringLiteral("1.21"), QStringLiteral("--words-kopecks")}, &out),
+        0);
     EXPECT_EQ(out, QStringLiteral("Одна гривня двадцять одна копійка\n"));
     ASSERT_EQ(runCli({QStringLiteral("words"), QStringLiteral("3"), QStringLiteral("--dollars")}, &out), 0);
     EXPECT_EQ(out, QStringLiteral("Три долари 00 центів США\n"));
@@ -51,8 +54,9 @@ TEST_F(PrintCommand, RendersAReportToPdfWithTheGivenParameters)
                              .toString(QStringLiteral("dd.MM.yyyy"));
     ASSERT_EQ(runCli({QStringLiteral("print"), QStringLiteral("OrderD"), QStringLiteral("--home"), home,
                       QStringLiteral("--param"), QStringLiteral("iClientID=4"), QStringLiteral("--param"),
-                      QStringLiteral("iOrderNr=4"), QStringLiteral("--param"), QStringLiteral("iOrderDt=") + date,
-                      QStringLiteral("--param"), QStringLiteral("StringVariable6=ЗАМ-ТЕСТ-77"), QStringLiteral("--pdf"), pdf},
+                      QStringLiteral("iOrderNr=4"), QStringLiteral("--param"),
+                      QStringLiteral("iOrderDt=") + date, QStringLiteral("--param"),
+                      QStringLiteral("StringVariable6=ЗАМ-ТЕСТ-77"), QStringLiteral("--pdf"), pdf},
                      &out, &err),
               0)
         << err.toStdString();
@@ -75,27 +79,31 @@ TEST_F(PrintCommand, AMissingLayoutReportOrDocumentIsAClearErrorAndNoFile)
     const QString pdf = dir.filePath(QStringLiteral("x.pdf"));
     QString err;
     EXPECT_EQ(runCli({QStringLiteral("print"), QStringLiteral("OplNakl"), QStringLiteral("--home"), home,
-                      QStringLiteral("--project"), project, QStringLiteral("--param"), QStringLiteral("cDocType=ОР"),
-                      QStringLiteral("--param"), QStringLiteral("cDocNum=0001"), QStringLiteral("--param"),
+                      QStringLiteral("--project"), project, QStringLiteral("--param"),
+                      QStringLiteral("cDocType=ОР"), QStringLiteral("--param"),
+                      QStringLiteral("cDocNum=0001"), QStringLiteral("--param"),
                       QStringLiteral("dDocData=01.01.2020"), QStringLiteral("--pdf"), pdf},
                      nullptr, &err),
               1);
     EXPECT_TRUE(err.contains(QStringLiteral("Оплата поставщику ОР20-0001 не найден"))) << err.toStdString();
     EXPECT_EQ(runCli({QStringLiteral("print"), QStringLiteral("OrderD"), QStringLiteral("--home"), home,
-                      QStringLiteral("--project"), project, QStringLiteral("--param"), QStringLiteral("iClientID=4"),
-                      QStringLiteral("--param"), QStringLiteral("iOrderNr=4"), QStringLiteral("--param"),
-                      QStringLiteral("iOrderDt=01.01.2020"), QStringLiteral("--pdf"), pdf},
+                      QStringLiteral("--project"), project, QStringLiteral("--param"),
+                      QStringLiteral("iClientID=4"), QStringLiteral("--param"), QStringLiteral("iOrderNr=4"),
+                      QStringLiteral("--param"), QStringLiteral("iOrderDt=01.01.2020"),
+                      QStringLiteral("--pdf"), pdf},
                      nullptr, &err),
               1);
     EXPECT_TRUE(err.contains(QStringLiteral("Не найден макет отчета OrderD:"))) << err.toStdString();
     EXPECT_TRUE(err.contains(QStringLiteral("gone.html"))) << err.toStdString();
     EXPECT_EQ(runCli({QStringLiteral("print"), QStringLiteral("InvoiceD"), QStringLiteral("--home"), home,
-                      QStringLiteral("--project"), project, QStringLiteral("--param"), QStringLiteral("iClientID=4"),
-                      QStringLiteral("--param"), QStringLiteral("iOrderNr=4"), QStringLiteral("--param"),
-                      QStringLiteral("iOrderDt=01.01.2020"), QStringLiteral("--pdf"), pdf},
+                      QStringLiteral("--project"), project, QStringLiteral("--param"),
+                      QStringLiteral("iClientID=4"), QStringLiteral("--param"), QStringLiteral("iOrderNr=4"),
+                      QStringLiteral("--param"), QStringLiteral("iOrderDt=01.01.2020"),
+                      QStringLiteral("--pdf"), pdf},
                      nullptr, &err),
               1);
-    EXPECT_TRUE(err.contains(QStringLiteral("Отчет InvoiceD не найден в файле отчетов"))) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("Отчет InvoiceD не найден в файле отчетов")))
+        << err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(pdf));
 }
 

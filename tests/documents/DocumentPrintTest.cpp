@@ -87,22 +87,39 @@ TEST_P(DocumentPrintTest, EveryReportPrintsItsParametersAndTheSellerDetails)
     const QList<Document> documents = {
         {"InvoiceD",
          "SELECT CLIENT_NR, RASH_NAKL_NUM, D_POLUCHENIA_CL, STATE FROM skltovar WHERE STATE IN ('K', 'P')",
-         {"iClientID", "sRashNaklNum", "dRashNaklData", "sState"}, "Рахунок-фактура"},
-        {"OrderD", "SELECT CLIENT_NR, ORDER_NR, ORDER_DATA FROM skltovar WHERE STATE IN ('W', 'Z', 'R')",
-         {"iClientID", "iOrderNr", "iOrderDt"}, "Замовлення покупця"},
-        {"RashNaklD", "SELECT CLIENT_NR, RASH_NAKL_NUM, D_POLUCHENIA_CL FROM skltovar WHERE STATE IN ('K', 'P')",
-         {"iClientID", "iRashNaklNum", "dRashNaklData"}, "Видаткова накладна"},
-        {"RashNakl", "SELECT CLIENT_NR, RASH_NAKL_NUM, D_POLUCHENIA_CL FROM skltovar WHERE STATE IN ('K', 'P')",
-         {"iClientID", "iRashNaklNum", "dRashNaklData"}, "Видаткова накладна"},
-        {"NalogNaklD", "SELECT CLIENT_NR, CHEQUE_NR, D_OPLATY_CL FROM skltovar WHERE STATE = 'N'",
-         {"iClientID", "sChequeNr", "dOplCl"}, "ПОДАТКОВА НАКЛАДНА"},
-        {"ChequeD", "SELECT CLIENT_NR, CHEQUE_NR, D_OPLATY_CL FROM skltovar WHERE STATE = 'N'",
-         {"iClientID", "sChequeNr", "dOplCl"}, "Товарний чек"},
-        {"PrihNakl", "SELECT PRIH_NAKL_TYPE, PRIH_NAKL_NUM, PRIH_NAKL_DATA FROM prihnakl",
-         {"sPrihNaklType", "sPrihNaklNum", "dPrihNaklData"}, "Прибуткова накладна"},
-        {"VozvNakl", "SELECT VOZV_NAKL_TYPE, VOZV_NAKL_NUM, VOZV_NAKL_DATA FROM vozvnakl", {"cType", "cNum", "dDate"},
+         {"iClientID", "sRashNaklNum", "dRashNaklData", "sState"},
+         "Рахунок-фактура"},
+        {"OrderD",
+         "SELECT CLIENT_NR, ORDER_NR, ORDER_DATA FROM skltovar WHERE STATE IN ('W', 'Z', 'R')",
+         {"iClientID", "iOrderNr", "iOrderDt"},
+         "Замовлення покупця"},
+        {"RashNaklD",
+         "SELECT CLIENT_NR, RASH_NAKL_NUM, D_POLUCHENIA_CL FROM skltovar WHERE STATE IN ('K', 'P')",
+         {"iClientID", "iRashNaklNum", "dRashNaklData"},
+         "Видаткова накладна"},
+        {"RashNakl",
+         "SELECT CLIENT_NR, RASH_NAKL_NUM, D_POLUCHENIA_CL FROM skltovar WHERE STATE IN ('K', 'P')",
+         {"iClientID", "iRashNaklNum", "dRashNaklData"},
+         "Видаткова накладна"},
+        {"NalogNaklD",
+         "SELECT CLIENT_NR, CHEQUE_NR, D_OPLATY_CL FROM skltovar WHERE STATE = 'N'",
+         {"iClientID", "sChequeNr", "dOplCl"},
+         "ПОДАТКОВА НАКЛАДНА"},
+        {"ChequeD",
+         "SELECT CLIENT_NR, CHEQUE_NR, D_OPLATY_CL FROM skltovar WHERE STATE = 'N'",
+         {"iClientID", "sChequeNr", "dOplCl"},
+         "Товарний чек"},
+        {"PrihNakl",
+         "SELECT PRIH_NAKL_TYPE, PRIH_NAKL_NUM, PRIH_NAKL_DATA FROM prihnakl",
+         {"sPrihNaklType", "sPrihNaklNum", "dPrihNaklData"},
+         "Прибуткова накладна"},
+        {"VozvNakl",
+         "SELECT VOZV_NAKL_TYPE, VOZV_NAKL_NUM, VOZV_NAKL_DATA FROM vozvnakl",
+         {"cType", "cNum", "dDate"},
          "повернення товару постачальнику"},
-        {"OplNakl", "SELECT DOC_TYPE, DOC_NUM, DOC_DATA FROM oplpostav", {"cDocType", "cDocNum", "dDocData"},
+        {"OplNakl",
+         "SELECT DOC_TYPE, DOC_NUM, DOC_DATA FROM oplpostav",
+         {"cDocType", "cDocNum", "dDocData"},
          "Документ про оплату постачальнику"},
     };
     QStringList seller;
@@ -118,8 +135,9 @@ TEST_P(DocumentPrintTest, EveryReportPrintsItsParametersAndTheSellerDetails)
         SCOPED_TRACE(d.report);
         const QString text = renderPdf(report, keysOf(QString::fromLatin1(d.sql), d.keys)).simplified();
         EXPECT_TRUE(text.contains(QString::fromUtf8(d.title))) << text.toStdString();
-        const QString number = project.parameter(report == QLatin1String("NalogNaklD") ? QStringLiteral("StringVariable8")
-                                                                                         : QStringLiteral("StringVariable6"));
+        const QString number =
+            project.parameter(report == QLatin1String("NalogNaklD") ? QStringLiteral("StringVariable8")
+                                                                    : QStringLiteral("StringVariable6"));
         EXPECT_FALSE(number.isEmpty());
         EXPECT_TRUE(text.contains(number)) << number.toStdString();
         // Every document names the firm by its tax number; those that ask for payment give the account too.
@@ -131,11 +149,13 @@ TEST_P(DocumentPrintTest, EveryReportPrintsItsParametersAndTheSellerDetails)
         const QString gross = project.parameter(QStringLiteral("StringVariable")).simplified();
         if (report != QLatin1String("NalogNaklD")) {
             EXPECT_TRUE(text.contains(gross)) << gross.toStdString();
-            const QString words = project.parameter(report == QLatin1String("InvoiceD") || report == QLatin1String("OrderD")
-                                                            || report.startsWith(QLatin1String("RashNakl"))
-                                                        ? QStringLiteral("InvoiceSummPropis")
-                                                        : QStringLiteral("StringVariable3"));
-            EXPECT_TRUE(words.endsWith(QStringLiteral("копійок")) || words.contains(QStringLiteral("копійк")));
+            const QString words =
+                project.parameter(report == QLatin1String("InvoiceD") || report == QLatin1String("OrderD") ||
+                                          report.startsWith(QLatin1String("RashNakl"))
+                                      ? QStringLiteral("InvoiceSummPropis")
+                                      : QStringLiteral("StringVariable3"));
+            EXPECT_TRUE(words.endsWith(QStringLiteral("копійок")) ||
+                        words.contains(QStringLiteral("копійк")));
             EXPECT_TRUE(text.contains(words)) << words.toStdString();
         } else {
             EXPECT_TRUE(text.contains(project.parameter(QStringLiteral("StringVariable2")).trimmed()));
@@ -147,7 +167,9 @@ TEST_P(DocumentPrintTest, TotalsFollowTheLinesAndTheFirmsVatRate)
 {
     // Two units at 97.75 without VAT: net 195.50, VAT 20 % = 39.10, gross 234.60.
     SqlQuery(store(), QStringLiteral("UPDATE settings SET NDS = 20")).exec();
-    SqlQuery q(store(), QStringLiteral("SELECT CLIENT_NR, RASH_NAKL_NUM, D_POLUCHENIA_CL FROM skltovar WHERE STATE = 'K'"));
+    SqlQuery q(
+        store(),
+        QStringLiteral("SELECT CLIENT_NR, RASH_NAKL_NUM, D_POLUCHENIA_CL FROM skltovar WHERE STATE = 'K'"));
     q.exec();
     ASSERT_TRUE(q.next());
     const QVariantMap keys = {{QStringLiteral("iClientID"), q.integer(QStringLiteral("CLIENT_NR"))},
@@ -182,7 +204,8 @@ TEST_P(DocumentPrintTest, AQueryThatFailsToOpenIsAWarningAndTheReportStillRuns)
                               {QStringLiteral("dOplCl"), QDate(2026, 12, 3)}};
     const DocumentPrint::Result r = DocumentPrint::prepare(store(), project, QStringLiteral("ChequeD"), keys);
     ASSERT_EQ(r.warnings.size(), 1);
-    EXPECT_TRUE(r.warnings.first().startsWith(QStringLiteral("Ошибка открытия запроса queryInvoice"))) << r.warnings.first().toStdString();
+    EXPECT_TRUE(r.warnings.first().startsWith(QStringLiteral("Ошибка открытия запроса queryInvoice")))
+        << r.warnings.first().toStdString();
     const auto document = project.execute(QStringLiteral("ChequeD"));
     EXPECT_TRUE(document->toPlainText().contains(QStringLiteral("Товарний чек")));
 }
@@ -191,7 +214,8 @@ TEST_P(DocumentPrintTest, MissingKeysAndUnknownReportsAreClearErrors)
 {
     EXPECT_THROW(DocumentPrint::prepare(store(), project, QStringLiteral("NoSuchReport"), {}), UserError);
     try {
-        DocumentPrint::prepare(store(), project, QStringLiteral("InvoiceD"), {{QStringLiteral("iClientID"), 3}});
+        DocumentPrint::prepare(store(), project, QStringLiteral("InvoiceD"),
+                               {{QStringLiteral("iClientID"), 3}});
         ADD_FAILURE() << "no error";
     } catch (const UserError &e) {
         EXPECT_EQ(e.message(), QStringLiteral("Не задан параметр dRashNaklData"));

@@ -12,7 +12,8 @@ ReportLayout::Queries sample()
              ReportData({QStringLiteral("partnumber"), QStringLiteral("SUMMA"), QStringLiteral("D")},
                         {{QStringLiteral("A<1>"), qlonglong(12345678), QStringLiteral("2026-12-02")},
                          {QStringLiteral("B2"), qlonglong(5000), QVariant()}}));
-    q.insert(QStringLiteral("queryHead"), ReportData({QStringLiteral("NAMESHORT")}, {{QStringLiteral("ТОВ \"Деталь\"")}}));
+    q.insert(QStringLiteral("queryHead"),
+             ReportData({QStringLiteral("NAMESHORT")}, {{QStringLiteral("ТОВ \"Деталь\"")}}));
     return q;
 }
 
@@ -28,7 +29,8 @@ TEST(ReportLayout, RepeatsRowsFormatsColumnsAndEscapesText)
     const QString html = ReportLayout::expand(layout, params, sample());
     const QString nbsp(QChar(0x00A0));
     EXPECT_EQ(html, QStringLiteral("<p>ТОВ &quot;Деталь&quot; № ВН26-0001</p><table>"
-                                   "<tr><td>1</td><td>A&lt;1&gt;</td><td>1") + nbsp +
+                                   "<tr><td>1</td><td>A&lt;1&gt;</td><td>1") +
+                        nbsp +
                         QStringLiteral("234,57</td><td>02.12.2026</td></tr>"
                                        "<tr><td>2</td><td>B2</td><td>0,50</td><td></td></tr></table>"
                                        "<p>A&lt;1&gt;</p>"));
@@ -36,8 +38,9 @@ TEST(ReportLayout, RepeatsRowsFormatsColumnsAndEscapesText)
 
 TEST(ReportLayout, UnsetParametersAndQueriesThatDidNotOpenPrintNothing)
 {
-    const QString layout = QStringLiteral("[{{Missing}}][{{queryGone.X}}][<!--rows queryGone-->row<!--/rows-->]"
-                                          "[{{queryHead.NOCOLUMN}}]");
+    const QString layout =
+        QStringLiteral("[{{Missing}}][{{queryGone.X}}][<!--rows queryGone-->row<!--/rows-->]"
+                       "[{{queryHead.NOCOLUMN}}]");
     EXPECT_EQ(ReportLayout::expand(layout, {}, sample()), QStringLiteral("[][][][]"));
 }
 

@@ -73,7 +73,8 @@ TEST(ReportPreview, RunShowsWarningsThenThePreviewAndErrorsInsteadOfIt)
                        {QStringLiteral("Ошибка открытия запроса queryCheque:\rнет таблицы")});
     EXPECT_TRUE(previewShown);
     ASSERT_EQ(dialogs.shown.size(), 1);
-    EXPECT_TRUE(dialogs.shown.first().startsWith(QStringLiteral("warning: Ошибка открытия запроса queryCheque")));
+    EXPECT_TRUE(
+        dialogs.shown.first().startsWith(QStringLiteral("warning: Ошибка открытия запроса queryCheque")));
 
     dialogs.shown.clear();
     ReportPreview::run(nullptr, dialogs, project, QStringLiteral("NoSuchReport"));

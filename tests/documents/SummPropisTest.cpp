@@ -92,7 +92,8 @@ TEST(SummPropis, RefusesAmountsOutsideTheContract)
             spell(amount);
             ADD_FAILURE() << amount << " was spelled";
         } catch (const UserError &e) {
-            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Сумма прописью"))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Сумма прописью")))
+                << e.message().toStdString();
         }
     }
 }
@@ -105,9 +106,10 @@ TEST(SummPropis, TheLongestTextStaysWithinTheCapAndIsWhole)
     EXPECT_TRUE(longest.endsWith(QStringLiteral("сімдесят сім центів США"))) << longest.toStdString();
     const QString top = spell("999999999999.99");
     EXPECT_LE(top.size(), 257);
-    EXPECT_EQ(top, QStringLiteral("Дев'ятсот дев'яносто дев'ять мільярдів дев'ятсот дев'яносто дев'ять мільйонів "
-                                  "дев'ятсот дев'яносто дев'ять тисяч дев'ятсот дев'яносто дев'ять гривень "
-                                  "99 копійок"));
+    EXPECT_EQ(top,
+              QStringLiteral("Дев'ятсот дев'яносто дев'ять мільярдів дев'ятсот дев'яносто дев'ять мільйонів "
+                             "дев'ятсот дев'яносто дев'ять тисяч дев'ятсот дев'яносто дев'ять гривень "
+                             "99 копійок"));
 }
 
 } // namespace

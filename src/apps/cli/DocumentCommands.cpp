@@ -29,14 +29,15 @@ const CliCommand wordsCommand(
     {QStringLiteral("words-kopecks"), QStringLiteral("dollars")});
 
 const CliCommand printCommand(
-    "print",
-    "print REPORT --param NAME=VALUE ... --pdf FILE [--odf FILE] [--project FILE]",
-    "напечатать документ в PDF: ключи документа (iClientID, sRashNaklNum, dRashNaklData, ...) выбирают данные, "
+    "print", "print REPORT --param NAME=VALUE ... --pdf FILE [--odf FILE] [--project FILE]",
+    "напечатать документ в PDF: ключи документа (iClientID, sRashNaklNum, dRashNaklData, ...) выбирают "
+    "данные, "
     "остальные --param задают параметры отчета (StringVariable, ...)",
     [](CliContext &ctx) {
         const QString report = ctx.args.positional(0);
         if (report.isEmpty())
-            throw UserError(QStringLiteral("Укажите отчет: %1").arg(DocumentPrint::reportNames().join(QStringLiteral(", "))));
+            throw UserError(QStringLiteral("Укажите отчет: %1")
+                                .arg(DocumentPrint::reportNames().join(QStringLiteral(", "))));
         const QString pdf = ctx.args.option(QStringLiteral("pdf"));
         const QString odf = ctx.args.option(QStringLiteral("odf"));
         if (pdf.isEmpty() && odf.isEmpty())

@@ -42,13 +42,16 @@ ReportPreview::ReportPreview(std::unique_ptr<QTextDocument> document, Dialogs &d
         return a;
     };
     actionPrint = make(QStringLiteral("actionPrint"), QStringLiteral("Печать..."), QKeySequence::Print);
-    actionSavePdf = make(QStringLiteral("actionSavePdf"), QStringLiteral("Сохранить PDF..."), QKeySequence::Save);
+    actionSavePdf =
+        make(QStringLiteral("actionSavePdf"), QStringLiteral("Сохранить PDF..."), QKeySequence::Save);
     actionSaveOdf = make(QStringLiteral("actionSaveOdf"), QStringLiteral("Сохранить документ ODF..."),
                          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     actionZoomIn = make(QStringLiteral("actionZoomIn"), QStringLiteral("Увеличить"), QKeySequence::ZoomIn);
     actionZoomOut = make(QStringLiteral("actionZoomOut"), QStringLiteral("Уменьшить"), QKeySequence::ZoomOut);
-    actionZoom100 = make(QStringLiteral("actionZoom100"), QStringLiteral("100 %"), QKeySequence(Qt::CTRL | Qt::Key_0));
-    actionClose = make(QStringLiteral("actionClose"), QStringLiteral("Закрыть"), QKeySequence(Qt::Key_Escape));
+    actionZoom100 =
+        make(QStringLiteral("actionZoom100"), QStringLiteral("100 %"), QKeySequence(Qt::CTRL | Qt::Key_0));
+    actionClose =
+        make(QStringLiteral("actionClose"), QStringLiteral("Закрыть"), QKeySequence(Qt::Key_Escape));
 
     auto *bar = new QToolBar(this);
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -83,8 +86,8 @@ ReportPreview::ReportPreview(std::unique_ptr<QTextDocument> document, Dialogs &d
 
 ReportPreview::~ReportPreview() = default;
 
-void ReportPreview::run(QWidget *parent, Dialogs &dialogs, const ReportProject &project, const QString &reportName,
-                        const QStringList &warnings)
+void ReportPreview::run(QWidget *parent, Dialogs &dialogs, const ReportProject &project,
+                        const QString &reportName, const QStringList &warnings)
 {
     for (const QString &w : warnings)
         dialogs.warning(parent, w);
@@ -112,9 +115,15 @@ void ReportPreview::printDocument(QWidget *parent, Dialogs &dialogs, Store &stor
     run(parent, dialogs, project, reportName, prepared.warnings);
 }
 
-void ReportPreview::setSaveDirectory(const QString &dir) { saveDirectory() = dir; }
+void ReportPreview::setSaveDirectory(const QString &dir)
+{
+    saveDirectory() = dir;
+}
 
-qreal ReportPreview::zoomFactor() const { return m_preview->zoomFactor(); }
+qreal ReportPreview::zoomFactor() const
+{
+    return m_preview->zoomFactor();
+}
 
 void ReportPreview::showEvent(QShowEvent *event)
 {
@@ -128,7 +137,10 @@ void ReportPreview::showEvent(QShowEvent *event)
     }
 }
 
-void ReportPreview::paint(QPrinter *printer) { ReportProject::print(*m_document, *printer); }
+void ReportPreview::paint(QPrinter *printer)
+{
+    ReportProject::print(*m_document, *printer);
+}
 
 void ReportPreview::printOnPrinter()
 {
@@ -175,8 +187,9 @@ bool ReportPreview::saveOdf(const QString &file)
 
 void ReportPreview::askSavePdf()
 {
-    const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить PDF"), suggestedName(QStringLiteral(".pdf")),
-                                                      QStringLiteral("PDF (*.pdf)"));
+    const QString file =
+        QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить PDF"),
+                                     suggestedName(QStringLiteral(".pdf")), QStringLiteral("PDF (*.pdf)"));
     if (!file.isEmpty())
         savePdf(file);
 }

@@ -26,8 +26,8 @@ public:
     // Runs a report as the printing windows do: shows each warning (a query that failed to open) and
     // goes on, lays the report out and shows the preview modally. An error of the project (unknown
     // report, missing layout) is shown in an error box instead.
-    static void run(QWidget *parent, Dialogs &dialogs, const ReportProject &project, const QString &reportName,
-                    const QStringList &warnings = {});
+    static void run(QWidget *parent, Dialogs &dialogs, const ReportProject &project,
+                    const QString &reportName, const QStringList &warnings = {});
 
     // Prepares a document as its printing window does (DocumentPrint::prepare: queries, totals, every
     // parameter) and runs it as run() does. A refusal (a document that does not exist) is an error box.
