@@ -142,9 +142,10 @@ TEST_P(DocumentPrintTest, EveryReportPrintsItsParametersAndTheSellerDetails)
         EXPECT_TRUE(text.contains(number)) << number.toStdString();
         // Every document names the firm by its tax number; those that ask for payment give the account too.
         EXPECT_TRUE(text.contains(seller.last())) << seller.last().toStdString();
-        if (report != QLatin1String("NalogNaklD") && report != QLatin1String("ChequeD"))
+        if (report != QLatin1String("NalogNaklD") && report != QLatin1String("ChequeD")) {
             for (const QString &s : seller)
                 EXPECT_TRUE(text.contains(s)) << s.toStdString();
+        }
         // The total with VAT, in figures and in words (the tax invoice carries its figures only).
         const QString gross = project.parameter(QStringLiteral("StringVariable")).simplified();
         if (report != QLatin1String("NalogNaklD")) {
