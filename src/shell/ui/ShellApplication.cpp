@@ -43,6 +43,8 @@ bool ShellApplication::create()
         m_exitCode = StartupFailed;
         return false;
     }
+    if (!m_screenshotDir.isEmpty())
+        grab(m_splash.get(), QStringLiteral("splash.png"));
     QCoreApplication::setApplicationName(m_session->applicationTitle);
     m_main = std::make_unique<TformMain>(*m_session, m_dialogs);
     return true;
