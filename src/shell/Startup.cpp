@@ -28,23 +28,22 @@ void createWorkingDirs(const ProgramDir &dir)
     }
 }
 
-// The store must exist already: start-up never creates one (that is `detalix-cli init`).
+// The store must exist already: start-up never creates one (that is `detalix-cli init`). A file or
+// database without our schema counts as missing too.
 void checkStoreExists(Session &s)
 {
     const StoreConfig &sc = s.store->config();
-    if (sc.engine == Engine::Sqlite) {
-        const QString dbDir = s.config.dbPath(s.home);
-        if (!QFileInfo(sc.sqliteFile).isFile())
-            fail(QStringLiteral("По указанному пути не найдена БД:\r") + QDir::toNativeSeparators(dbDir));
-        return;
-    }
+    const QString where = sc.engine == Engine::Sqlite ? QDir::toNativeSeparators(s.config.dbPath(s.home))
+                                                      : sc.pgConnection;
+    if (sc.engine == Engine::Sqlite && !QFileInfo(sc.sqliteFile).isFile())
+        fail(QStringLiteral("По указанному пути не найдена БД:\r") + where);
     try {
         s.store->open();
     } catch (const StoreError &e) {
         throw StartupError(StoreOpening::failurePrefix() + e.message());
     }
     if (Migrations::currentVersion(*s.store) == 0)
-        fail(QStringLiteral("По указанному пути не найдена БД:\r") + sc.pgConnection);
+        fail(QStringLiteral("По указанному пути не найдена БД:\r") + where);
 }
 
 } // namespace

@@ -125,3 +125,23 @@ TEST(VersionInfo, TenNamesWithNoneWhereTheBuildGivesNothing)
     EXPECT_EQ(v.fileVersion(), QStringLiteral(DETALIX_VERSION));
     EXPECT_EQ(v.splashLine(), QStringLiteral("ver.") + v.fileVersion() + QStringLiteral(" © ") + v.legalCopyright());
 }
+
+class StartupEmptyStore : public EngineTest
+{
+protected:
+    bool initializeStore() const override { return false; }
+};
+
+// A store without our tables is a missing database, not one to create silently.
+TEST_P(StartupEmptyStore, StoreWithoutSchemaIsMissing)
+{
+    try {
+        Startup::run(db().home(), VersionInfo::fromBuild());
+        FAIL() << "started on an empty store";
+    } catch (const StartupError &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("По указанному пути не найдена БД:\r")));
+        EXPECT_TRUE(e.message().endsWith(Startup::fatalSuffix()));
+    }
+}
+
+INSTANTIATE_ENGINES(StartupEmptyStore);
