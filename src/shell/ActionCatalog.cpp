@@ -20,19 +20,23 @@ const char *const hintKlOborotYear = "Обороты по клиентам за 
 const char *const hintDohodR = "Отчет по доходу с расшифровкой по товару";
 
 const Row rows[] = {
-    {"actImportUNI", "Операции/Загрузка", "Прайс-листы", "Загрузка прайс-листов и наличия товара у поставщиков"},
+    {"actImportUNI", "Операции/Загрузка", "Прайс-листы",
+     "Загрузка прайс-листов и наличия товара у поставщиков"},
     {"actImportCross", "Операции/Загрузка", "Замены (кроссы)", "Загрузка новых кроссов"},
     {"actImportUNG", "Операции/Загрузка", "Группы товаров",
      "Загрузка наименований и скидок на группы товаров от поставщиков"},
-    {"actSendOrders", "Операции/Выгрузка", "Заказы поставщикам", "Формирование и выгрузка заказов поставщикам"},
-    {"actExportUNI", "Операции/Выгрузка", "Прайс-лист UNI", "Выгрузка прайс-лист и наличия нашего товара партнерам"},
+    {"actSendOrders", "Операции/Выгрузка", "Заказы поставщикам",
+     "Формирование и выгрузка заказов поставщикам"},
+    {"actExportUNI", "Операции/Выгрузка", "Прайс-лист UNI",
+     "Выгрузка прайс-лист и наличия нашего товара партнерам"},
     {"actExportClient", "Операции/Выгрузка", "Прайс-лист клиентам",
      "Выгрузка прайс-лист и наличия нашего товара клиентам"},
     {"actExportPrihNakl", "Операции/Экспорт данных", "Приходные накладные",
      "Выгрузка приходных накладных за период с детализацией по товару"},
     {"actExportPrihNaklShortR", "Операции/Экспорт данных", "Приходные накладные ПР", hintPrihNaklShort},
     {"actExportPrihNaklShortN", "Операции/Экспорт данных", "Приходные накладные ПН", hintPrihNaklShort},
-    {"actExportRashNaklAll", "Операции/Экспорт данных", "Расходные накладные", "Экспорт расходных накладных за период"},
+    {"actExportRashNaklAll", "Операции/Экспорт данных", "Расходные накладные",
+     "Экспорт расходных накладных за период"},
     {"actExportGroup", "Операции/Экспорт данных", "Группы товаров", "Экспорт групп товаров"},
     // The hint names Alt+X, so the key is given too.
     {"actExit", "Операции", "Выход", "Выход из программы (Alt+X)", "Alt+X", sep},
@@ -79,14 +83,16 @@ const Row rows[] = {
     {"actionReportsPriceTxt", "Отчеты", "Прайс-лист (txt)", "Наш прайс-лист (в текстовом формате)"},
     {"actionReporsProsrochPostavka", "Отчеты", "Просроченая поставка",
      "Отчет по просроченой поставке товара поставщиками", "", sep},
-    {"actionReportsClientDolg", "Отчеты", "Клиенты-должники (все)", "Отчет по неоплоченному товару по клиентам"},
+    {"actionReportsClientDolg", "Отчеты", "Клиенты-должники (все)",
+     "Отчет по неоплоченному товару по клиентам"},
     {"actionReportsProsrochPlat", "Отчеты", "Клиенты-должники (просрочено)",
      "Отчет по просроченным платежам клиентов"},
     {"actionReportsDolgPostav", "Отчеты", "Задолженность поставщикам (развернутая)",
      "Расшифровка задолженности перед поставщиками"},
     {"actionReportsDolgPostavSklad", "Отчеты", "Задолженность поставщикам (склад)",
      "Расшифровка задолженности перед поставщиками (только склад и без консигнации)"},
-    {"actionReportsClients", "Отчеты", "Список клиентов", "Список всех клиентов и их оборот за период", "", sep},
+    {"actionReportsClients", "Отчеты", "Список клиентов", "Список всех клиентов и их оборот за период", "",
+     sep},
     {"actionReportsGrOborot", "Отчеты/Обороты", "Обороты по группам (развернутый)",
      "Обороты по группам за период с детализацией по товару"},
     {"actionReportsKlOborotS", "Отчеты/Обороты", "Обороты по клиентам",
@@ -106,7 +112,8 @@ const Row rows[] = {
     {"actionReportsDohodR", "Отчеты", "Доход (развернутый)", hintDohodR},
     {"actionReportsDohodRxls", "Отчеты", "Доход (развернутый) XLS", hintDohodR},
     {"actionReportsBalansPostav1", "Отчеты", "Баланс по поставщикам", "Текущий баланс по поставщикам "},
-    {"actionReportsBalansPostav", "Отчеты", "Баланс по поставщикам (развернутый)", "Текущий баланс по поставщикам"},
+    {"actionReportsBalansPostav", "Отчеты", "Баланс по поставщикам (развернутый)",
+     "Текущий баланс по поставщикам"},
     {"actionReportsProdazha", "Отчеты", "Продажа товара", "Отчет по продаже товара по группам за период"},
     {"actionReportsPrihNakl", "Отчеты", "Приходные накладные",
      "Отчет по приходным накладным в разрезе поставщиков за период"},
@@ -114,8 +121,8 @@ const Row rows[] = {
      "Отчет по расходным накладным в разрезе клиентов за период"},
     {"actionReportsVozvNakl", "Отчеты", "Возвратные накладные",
      "Отчет по возвратным накладным в разрезе поставщиков за период"},
-    {"actionReportsSverkaP", "Отчеты", "Сверка с поставщиком", "Акт сверки взаиморасчетов с поставщиком за период",
-     "", sep},
+    {"actionReportsSverkaP", "Отчеты", "Сверка с поставщиком",
+     "Акт сверки взаиморасчетов с поставщиком за период", "", sep},
 
     {"actionCrossing", "Администрирование", "Кроссировка товара",
      "Коррекция кроссов существующего для существующего товара"},
@@ -149,7 +156,8 @@ std::vector<ActionDef> build()
     std::vector<ActionDef> list;
     for (const Row &r : rows)
         list.push_back({QString::fromUtf8(r.name), QString::fromUtf8(r.menu), QString::fromUtf8(r.caption),
-                        QString::fromUtf8(r.hint), QString::fromUtf8(r.shortcut), r.separatorBefore, r.checkable});
+                        QString::fromUtf8(r.hint), QString::fromUtf8(r.shortcut), r.separatorBefore,
+                        r.checkable});
     return list;
 }
 
@@ -192,14 +200,15 @@ QString ActionCatalog::basketCategory() { return QStringLiteral("Корзина 
 
 QStringList ActionCatalog::basketActions()
 {
-    return {QStringLiteral("actionPreorderInsertPrice"), QStringLiteral("actionPreorderEdit"),
+    return {QStringLiteral("actionPreorderInsertPrice"),  QStringLiteral("actionPreorderEdit"),
             QStringLiteral("actionPreorderEditDiscount"), QStringLiteral("actionPreorderDelete"),
             QStringLiteral("actionPreorderClear"),        QStringLiteral("actionPreorderRefresh")};
 }
 
 QStringList ActionCatalog::priceContextMenu()
 {
-    QStringList list{QStringLiteral("actionPriceFieldGroup"), QStringLiteral("actionPriceFieldPrice"), QString()};
+    QStringList list{QStringLiteral("actionPriceFieldGroup"), QStringLiteral("actionPriceFieldPrice"),
+                     QString()};
     for (int n = 0; n <= 8; ++n)
         list << QStringLiteral("actionPriceFieldWH%1").arg(n);
     list << QString() << QStringLiteral("actionPriceFilter") << QString()
@@ -209,17 +218,19 @@ QStringList ActionCatalog::priceContextMenu()
 
 QStringList ActionCatalog::basketContextMenu()
 {
-    return {QStringLiteral("actionPriceFieldGroup"), QString(), QStringLiteral("actionClients"), QString(),
+    return {QStringLiteral("actionPriceFieldGroup"), QString(),
+            QStringLiteral("actionClients"),         QString(),
             QStringLiteral("actionPreorderDelete"),  QStringLiteral("actionPreorderClear"),
-            QStringLiteral("actionPreorderRefresh"), QString(), QStringLiteral("actionPreorderEdit"),
-            QStringLiteral("actionPreorderEditDiscount")};
+            QStringLiteral("actionPreorderRefresh"), QString(),
+            QStringLiteral("actionPreorderEdit"),    QStringLiteral("actionPreorderEditDiscount")};
 }
 
 const std::vector<ActionCatalog::ToolBarDef> &ActionCatalog::toolBars()
 {
     static const std::vector<ToolBarDef> bands{
         {QStringLiteral("toolBarExit"), {QStringLiteral("actExit")}},
-        {QStringLiteral("toolBarDirectories"), {QStringLiteral("actionClients"), QStringLiteral("actionGroups")}},
+        {QStringLiteral("toolBarDirectories"),
+         {QStringLiteral("actionClients"), QStringLiteral("actionGroups")}},
         {QStringLiteral("toolBarPreorder"), basketActions()},
         {QStringLiteral("toolBarCash"), {QStringLiteral("actionCash")}},
     };

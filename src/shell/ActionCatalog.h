@@ -10,10 +10,10 @@
 struct ActionDef
 {
     QString name;
-    QString menu;      // "Операции/Загрузка"; empty for the basket actions (tool bar and context menus only)
+    QString menu; // "Операции/Загрузка"; empty for the basket actions (tool bar and context menus only)
     QString caption;
     QString hint;
-    QString shortcut;  // QKeySequence's portable text, empty for none
+    QString shortcut; // QKeySequence's portable text, empty for none
     bool separatorBefore = false;
     bool checkable = false;
 };

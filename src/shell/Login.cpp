@@ -21,7 +21,8 @@ std::optional<Login::User> Login::find(Store &store, const QString &name)
     q.bind(QStringLiteral("name"), name).exec();
     if (!q.next())
         return std::nullopt;
-    return User{q.text(QStringLiteral("NAME")), q.text(QStringLiteral("FLN")), q.text(QStringLiteral("LEVEL"))};
+    return User{q.text(QStringLiteral("NAME")), q.text(QStringLiteral("FLN")),
+                q.text(QStringLiteral("LEVEL"))};
 }
 
 std::optional<Login::User> Login::check(Store &store, const QString &name, const QString &password)

@@ -9,9 +9,10 @@ namespace NetworkLocation {
 bool isNetworkFileSystemType(const QByteArray &type)
 {
     const QByteArray t = type.toLower();
-    static const char *const exact[] = {"nfs", "nfs4", "cifs", "smb", "smbfs", "smb2", "smb3", "ncpfs", "afs",
-                                        "9p", "ceph", "glusterfs", "lustre", "gfs2", "ocfs2", "davfs", "coda",
-                                        "fuse.sshfs", "fuse.glusterfs", "fuse.cephfs", "fuse.davfs"};
+    static const char *const exact[]
+        = {"nfs",   "nfs4",  "cifs", "smb",        "smbfs",          "smb2",        "smb3",
+           "ncpfs", "afs",   "9p",   "ceph",       "glusterfs",      "lustre",      "gfs2",
+           "ocfs2", "davfs", "coda", "fuse.sshfs", "fuse.glusterfs", "fuse.cephfs", "fuse.davfs"};
     for (const char *e : exact)
         if (t == e)
             return true;

@@ -24,7 +24,8 @@ void createWorkingDirs(const ProgramDir &dir)
         if (QFileInfo(path).isDir())
             continue;
         if (!QDir().mkpath(path) || !QFileInfo(path).isDir())
-            fail(QStringLiteral("Не могу создать отсутствующую директорию:\r") + QDir::toNativeSeparators(path));
+            fail(QStringLiteral("Не могу создать отсутствующую директорию:\r")
+                 + QDir::toNativeSeparators(path));
     }
 }
 
@@ -33,8 +34,8 @@ void createWorkingDirs(const ProgramDir &dir)
 void checkStoreExists(Session &s)
 {
     const StoreConfig &sc = s.store->config();
-    const QString where = sc.engine == Engine::Sqlite ? QDir::toNativeSeparators(s.config.dbPath(s.home))
-                                                      : sc.pgConnection;
+    const QString where
+        = sc.engine == Engine::Sqlite ? QDir::toNativeSeparators(s.config.dbPath(s.home)) : sc.pgConnection;
     if (sc.engine == Engine::Sqlite && !QFileInfo(sc.sqliteFile).isFile())
         fail(QStringLiteral("По указанному пути не найдена БД:\r") + where);
     try {
@@ -50,7 +51,8 @@ void checkStoreExists(Session &s)
 
 QString Startup::fatalSuffix() { return QStringLiteral("\rПродолжение работы невозможно."); }
 
-std::unique_ptr<Session> Startup::run(const ProgramDir &dir, const VersionInfo &version, const Progress &progress)
+std::unique_ptr<Session> Startup::run(const ProgramDir &dir, const VersionInfo &version,
+                                      const Progress &progress)
 {
     auto s = std::make_unique<Session>(dir);
     s->version = version;

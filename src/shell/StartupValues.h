@@ -12,9 +12,9 @@ struct StartupValues
     QString firmId;
     QString firmShortName;
     QString ownWarehouse;
-    int ndsPercent = 0;       // `settings`.`NDS`; prices without VAT are computed on Money from it
-    double vatRate = 0;       // NDS / 100, for display and the documents' factors
-    double vatFactor = 1;     // 1 + rate
+    int ndsPercent = 0;          // `settings`.`NDS`; prices without VAT are computed on Money from it
+    double vatRate = 0;          // NDS / 100, for display and the documents' factors
+    double vatFactor = 1;        // 1 + rate
     double inverseVatFactor = 1; // 1 / (1 + rate)
     int discountLimit = 0;
     QString loginName;

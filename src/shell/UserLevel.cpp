@@ -15,14 +15,16 @@ const Row table[] = {
     {"MDA",
      "actionPreorderInsertPrice actionPreorderEdit actionPreorderEditDiscount actionPreorderDelete "
      "actionPreorderClear actionPreorderRefresh toolBarPreorder panelPreorder "
-     "actExportUNI actExportClient actImportUNG actImportCross actSendOrders actionReportsPriceTxt actionCrossing"},
+     "actExportUNI actExportClient actImportUNG actImportCross actSendOrders actionReportsPriceTxt "
+     "actionCrossing"},
     {"DA", "actionPriceFieldPrice actExportGroup groupsEdit usersAll usersAddDelete"},
     {"BDA",
      "actionPostuplenie actionVozvrat actionOplPostav actionBuhRashod "
      "actExportPrihNakl actExportPrihNaklShortR actExportPrihNaklShortN actExportRashNaklAll "
      "actionReportsOst actionReportsOstPolnyj actionReportsDolgPostav actionReportsDolgPostavSklad "
      "actionReportsDohodR actionReportsDohodRxls actionReportsBalansPostav actionReportsPrihNakl "
-     "actionReportsRashNakl actionReportsDay actionReportsSverkaP actionReportsGrOborot actionReportsKlOborotS "
+     "actionReportsRashNakl actionReportsDay actionReportsSverkaP actionReportsGrOborot "
+     "actionReportsKlOborotS "
      "actionReportsKlOborotG actionReportsKlOborotGnc actionReportsMnOborotG actionReportsTovOborot "
      "actionReportsSupOborotGnc actionReportsTovOborotR "
      "setupPageGeneral setupPageFirms setupPageParams"},

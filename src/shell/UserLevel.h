@@ -33,18 +33,18 @@ inline const QString panelPreorder = QStringLiteral("panelPreorder");
 
 // Rights that are not actions; the subsystems that own them ask may(level, name).
 namespace Right {
-inline const QString groupsEdit = QStringLiteral("groupsEdit");              // editing the group directory
-inline const QString usersAll = QStringLiteral("usersAll");                  // users page lists and edits all
-inline const QString usersAddDelete = QStringLiteral("usersAddDelete");      // adding and deleting users
-inline const QString setupPageGeneral = QStringLiteral("setupPageGeneral");  // settings page "Общие"
-inline const QString setupPageFirms = QStringLiteral("setupPageFirms");      // settings page "Фирмы"
-inline const QString setupPageParams = QStringLiteral("setupPageParams");    // settings page "Параметры"
-inline const QString clientDelete = QStringLiteral("clientDelete");          // deleting a client
-inline const QString networkWarning = QStringLiteral("networkWarning");      // warned at start on a network
+inline const QString groupsEdit = QStringLiteral("groupsEdit");             // editing the group directory
+inline const QString usersAll = QStringLiteral("usersAll");                 // users page lists and edits all
+inline const QString usersAddDelete = QStringLiteral("usersAddDelete");     // adding and deleting users
+inline const QString setupPageGeneral = QStringLiteral("setupPageGeneral"); // settings page "Общие"
+inline const QString setupPageFirms = QStringLiteral("setupPageFirms");     // settings page "Фирмы"
+inline const QString setupPageParams = QStringLiteral("setupPageParams"); // settings page "Параметры"
+inline const QString clientDelete = QStringLiteral("clientDelete");       // deleting a client
+inline const QString networkWarning = QStringLiteral("networkWarning");   // warned at start on a network
 inline const QString passwordWithoutOld = QStringLiteral("passwordWithoutOld"); // new password without old
-inline const QString discountAboveCap = QStringLiteral("discountAboveCap");  // client discount above the cap
+inline const QString discountAboveCap = QStringLiteral("discountAboveCap"); // client discount above the cap
 inline const QString fullSupplierDiscount = QStringLiteral("fullSupplierDiscount"); // all groups at once
-inline const QString paymentDelete = QStringLiteral("paymentDelete");        // deleting a recorded payment
+inline const QString paymentDelete = QStringLiteral("paymentDelete"); // deleting a recorded payment
 } // namespace Right
 
 } // namespace UserLevel

@@ -18,11 +18,11 @@ VersionInfo VersionInfo::fromBuild()
 
 const QStringList &VersionInfo::names()
 {
-    static const QStringList list{
-        QStringLiteral("CompanyName"),     QStringLiteral("FileDescription"),  QStringLiteral("FileVersion"),
-        QStringLiteral("InternalName"),    QStringLiteral("LegalCopyright"),   QStringLiteral("LegalTradeMarks"),
-        QStringLiteral("OriginalFileName"), QStringLiteral("ProductName"),     QStringLiteral("ProductVersion"),
-        QStringLiteral("Comments")};
+    static const QStringList list{QStringLiteral("CompanyName"),      QStringLiteral("FileDescription"),
+                                  QStringLiteral("FileVersion"),      QStringLiteral("InternalName"),
+                                  QStringLiteral("LegalCopyright"),   QStringLiteral("LegalTradeMarks"),
+                                  QStringLiteral("OriginalFileName"), QStringLiteral("ProductName"),
+                                  QStringLiteral("ProductVersion"),   QStringLiteral("Comments")};
     return list;
 }
 

@@ -49,8 +49,9 @@ QString column(const QString &actionName)
 
 std::optional<QString> warehouseCity(Store &store, int n)
 {
-    SqlQuery q(store, QStringLiteral("SELECT g.GORODNAME FROM sklady s LEFT JOIN gorod g ON g.ID = s.GORODID "
-                                     "WHERE s.ID = :id"));
+    SqlQuery q(store,
+               QStringLiteral("SELECT g.GORODNAME FROM sklady s LEFT JOIN gorod g ON g.ID = s.GORODID "
+                              "WHERE s.ID = :id"));
     q.bind(QStringLiteral("id"), QStringLiteral("WH%1").arg(n)).exec();
     if (!q.next())
         return std::nullopt;

@@ -21,20 +21,27 @@ namespace {
 QSet<QString> names(const QStringList &list) { return QSet<QString>(list.cbegin(), list.cend()); }
 
 // The gates as the users of each level must see them, written out independently of the program's table.
-const QStringList basketActions{"actionPreorderInsertPrice", "actionPreorderEdit", "actionPreorderEditDiscount",
-                                "actionPreorderDelete", "actionPreorderClear", "actionPreorderRefresh"};
-const QStringList forMDA = basketActions
-    + QStringList{"actExportUNI", "actExportClient", "actImportUNG", "actImportCross", "actSendOrders",
-                  "actionReportsPriceTxt", "actionCrossing"};
+const QStringList basketActions{"actionPreorderInsertPrice",  "actionPreorderEdit",
+                                "actionPreorderEditDiscount", "actionPreorderDelete",
+                                "actionPreorderClear",        "actionPreorderRefresh"};
+const QStringList forMDA
+    = basketActions + QStringList{"actExportUNI",  "actExportClient",       "actImportUNG",  "actImportCross",
+                                  "actSendOrders", "actionReportsPriceTxt", "actionCrossing"};
 const QStringList forDA{"actionPriceFieldPrice", "actExportGroup"};
-const QStringList forBDA{
-    "actionPostuplenie", "actionVozvrat", "actionOplPostav", "actionBuhRashod", "actExportPrihNakl",
-    "actExportPrihNaklShortR", "actExportPrihNaklShortN", "actExportRashNaklAll", "actionReportsOst",
-    "actionReportsOstPolnyj", "actionReportsDolgPostav", "actionReportsDolgPostavSklad", "actionReportsDohodR",
-    "actionReportsDohodRxls", "actionReportsBalansPostav", "actionReportsPrihNakl", "actionReportsRashNakl",
-    "actionReportsDay", "actionReportsSverkaP", "actionReportsGrOborot", "actionReportsKlOborotS",
-    "actionReportsKlOborotG", "actionReportsKlOborotGnc", "actionReportsMnOborotG", "actionReportsTovOborot",
-    "actionReportsSupOborotGnc", "actionReportsTovOborotR"};
+const QStringList forBDA{"actionPostuplenie",         "actionVozvrat",
+                         "actionOplPostav",           "actionBuhRashod",
+                         "actExportPrihNakl",         "actExportPrihNaklShortR",
+                         "actExportPrihNaklShortN",   "actExportRashNaklAll",
+                         "actionReportsOst",          "actionReportsOstPolnyj",
+                         "actionReportsDolgPostav",   "actionReportsDolgPostavSklad",
+                         "actionReportsDohodR",       "actionReportsDohodRxls",
+                         "actionReportsBalansPostav", "actionReportsPrihNakl",
+                         "actionReportsRashNakl",     "actionReportsDay",
+                         "actionReportsSverkaP",      "actionReportsGrOborot",
+                         "actionReportsKlOborotS",    "actionReportsKlOborotG",
+                         "actionReportsKlOborotGnc",  "actionReportsMnOborotG",
+                         "actionReportsTovOborot",    "actionReportsSupOborotGnc",
+                         "actionReportsTovOborotR"};
 const QStringList forA{"actImportFromAMOB", "actImportClients", "actSQLAdmin", "actionChangeGroup"};
 
 QStringList menuDump(QMenu *menu)
@@ -155,15 +162,17 @@ TEST(MainWindowMenus, TreeOrderSeparatorsAndKeys)
     QStringList titles;
     for (QAction *a : w.menuBar()->actions())
         titles << a->text();
-    EXPECT_EQ(titles, QStringList({"Операции", "Правка", "Вид", "Справочники", "Бухгалтерия", "Отчеты",
-                                   "Администрирование", "Настройки", "О программе"}));
+    EXPECT_EQ(titles,
+              QStringList({"Операции", "Правка", "Вид", "Справочники", "Бухгалтерия", "Отчеты",
+                           "Администрирование", "Настройки", "О программе"}));
     EXPECT_EQ(menuDump(topMenu(w, "Операции")),
               QStringList({">Загрузка", ">Выгрузка", ">Экспорт данных", "-", "actExit"}));
     EXPECT_EQ(menuDump(topMenu(w, "Правка")),
               QStringList({"EditUndo1", "-", "EditCut1", "EditCopy1", "EditPaste1", "EditDelete1", "-",
                            "EditSelectAll1", "-", "EditSearch"}));
-    EXPECT_EQ(menuDump(topMenu(w, "Вид")),
-              QStringList({"actionPriceFieldPrice", "actionPriceFieldGroup", ">Склад", "-", "actionPriceFilter"}));
+    EXPECT_EQ(
+        menuDump(topMenu(w, "Вид")),
+        QStringList({"actionPriceFieldPrice", "actionPriceFieldGroup", ">Склад", "-", "actionPriceFilter"}));
     const QStringList reports = menuDump(topMenu(w, "Отчеты"));
     EXPECT_EQ(reports.indexOf("-"), reports.indexOf("actionReporsProsrochPostavka") - 1);
     EXPECT_EQ(reports.indexOf(">Обороты"), reports.indexOf("actionReportsClients") + 1);

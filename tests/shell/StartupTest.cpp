@@ -35,7 +35,8 @@ TEST(Startup, FailuresShowTheirMessageAndEndTheProgram)
     const Case cases[] = {
         {"missing INI", [](const QString &) {},
          [&](const QString &h) {
-             return QStringLiteral("Ошибка открытия файла:\r") + QDir::toNativeSeparators(h + "/detalix.ini") + suffix;
+             return QStringLiteral("Ошибка открытия файла:\r") + QDir::toNativeSeparators(h + "/detalix.ini")
+                 + suffix;
          }},
         {"working directory that cannot be created",
          [](const QString &h) {
@@ -43,13 +44,16 @@ TEST(Startup, FailuresShowTheirMessageAndEndTheProgram)
              writeFile(h + "/orders", "a file where the directory should be");
          },
          [&](const QString &h) {
-             return QStringLiteral("Не могу создать отсутствующую директорию:\r") + QDir::toNativeSeparators(h + "/orders")
-                 + suffix;
+             return QStringLiteral("Не могу создать отсутствующую директорию:\r")
+                 + QDir::toNativeSeparators(h + "/orders") + suffix;
          }},
         {"missing database",
-         [](const QString &h) { writeFile(h + "/detalix.ini", "[PRICE]\nEngine=sqlite\nDBPath=" + h.toUtf8() + "/db/\n"); },
+         [](const QString &h) {
+             writeFile(h + "/detalix.ini", "[PRICE]\nEngine=sqlite\nDBPath=" + h.toUtf8() + "/db/\n");
+         },
          [&](const QString &h) {
-             return QStringLiteral("По указанному пути не найдена БД:\r") + QDir::toNativeSeparators(h + "/db/") + suffix;
+             return QStringLiteral("По указанному пути не найдена БД:\r")
+                 + QDir::toNativeSeparators(h + "/db/") + suffix;
          }},
     };
     for (const Case &c : cases) {
@@ -77,7 +81,8 @@ TEST(Startup, IniWithoutSectionStartsWithTheDefaults)
     writeFile(home.iniFile(), "[OTHER]\nDBPath=/nowhere/\n");
     QDir(home.ordersDir()).removeRecursively();
     QStringList progress;
-    const auto session = Startup::run(home, VersionInfo::fromBuild(), [&](const QString &t) { progress << t; });
+    const auto session
+        = Startup::run(home, VersionInfo::fromBuild(), [&](const QString &t) { progress << t; });
     EXPECT_EQ(session->config.dbPath(home), home.path() + "/");
     EXPECT_EQ(session->config.netFilePath(), QStringLiteral("C:\\"));
     EXPECT_EQ(session->config.appUser(), QStringLiteral("Admin"));
@@ -111,7 +116,8 @@ TEST_P(StartupStore, ReadsTheStartupValuesAndSetsTheTitles)
     EXPECT_EQ(s->values.ekka, 2);
     const QString fd = s->version.fileDescription();
     EXPECT_EQ(s->applicationTitle, fd + QStringLiteral("::Автомир"));
-    EXPECT_EQ(s->windowCaption, fd + QStringLiteral(" - ") + s->version.productName() + QStringLiteral(" :: Автомир"));
+    EXPECT_EQ(s->windowCaption,
+              fd + QStringLiteral(" - ") + s->version.productName() + QStringLiteral(" :: Автомир"));
     EXPECT_TRUE(s->store->isOpen());
 }
 
@@ -123,7 +129,8 @@ TEST(VersionInfo, TenNamesWithNoneWhereTheBuildGivesNothing)
     EXPECT_EQ(VersionInfo::names().size(), 10);
     EXPECT_EQ(v.value(QStringLiteral("Comments")), QStringLiteral("None"));
     EXPECT_EQ(v.fileVersion(), QStringLiteral(DETALIX_VERSION));
-    EXPECT_EQ(v.splashLine(), QStringLiteral("ver.") + v.fileVersion() + QStringLiteral(" © ") + v.legalCopyright());
+    EXPECT_EQ(v.splashLine(),
+              QStringLiteral("ver.") + v.fileVersion() + QStringLiteral(" © ") + v.legalCopyright());
 }
 
 class StartupEmptyStore : public EngineTest

@@ -11,7 +11,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();
-    const QCommandLineOption home(QStringLiteral("home"), QStringLiteral("Каталог программы"), QStringLiteral("DIR"));
+    const QCommandLineOption home(QStringLiteral("home"), QStringLiteral("Каталог программы"),
+                                  QStringLiteral("DIR"));
     const QCommandLineOption screenshots(
         QStringLiteral("screenshot"),
         QStringLiteral("Сохранить снимки окон входа и главного окна в каталог DIR и выйти "

@@ -36,7 +36,8 @@ bool ShellApplication::create()
     m_splash->show();
     m_splash->setProgress(QStringLiteral("Загрузка программы ..."));
     try {
-        m_session = Startup::run(m_dir, version, [this](const QString &text) { m_splash->setProgress(text); });
+        m_session
+            = Startup::run(m_dir, version, [this](const QString &text) { m_splash->setProgress(text); });
     } catch (const StoreError &e) {
         m_splash->hide();
         m_dialogs.error(nullptr, e.message());

@@ -72,7 +72,8 @@ QWidget *focusedEditor()
 // Selected cells of a grid as tab-separated lines, for "Копировать".
 QString selectedCells(QAbstractItemView *view)
 {
-    QModelIndexList cells = view->selectionModel() ? view->selectionModel()->selectedIndexes() : QModelIndexList();
+    QModelIndexList cells
+        = view->selectionModel() ? view->selectionModel()->selectedIndexes() : QModelIndexList();
     if (cells.isEmpty() && view->currentIndex().isValid())
         cells << view->currentIndex();
     std::sort(cells.begin(), cells.end());
@@ -189,8 +190,10 @@ void TformMain::buildWorkArea()
     auto *top = new QSplitter(Qt::Horizontal, vertical);
     m_search = area(QStringLiteral(" Поиск "), QStringLiteral("groupSearch"), top);
     auto *middle = new QSplitter(Qt::Vertical, top);
-    m_ownStock = area(QStringLiteral(" Цены и наличие - наш склад "), QStringLiteral("groupOwnStock"), middle);
-    m_supplierPrice = area(QStringLiteral(" Цены и наличие - поставщики "), QStringLiteral("groupPrice"), middle);
+    m_ownStock
+        = area(QStringLiteral(" Цены и наличие - наш склад "), QStringLiteral("groupOwnStock"), middle);
+    m_supplierPrice
+        = area(QStringLiteral(" Цены и наличие - поставщики "), QStringLiteral("groupPrice"), middle);
     m_cross = area(QStringLiteral(" Замены "), QStringLiteral("groupCross"), top);
     m_cross->hide();
     top->setStretchFactor(0, 0);
@@ -245,7 +248,8 @@ void TformMain::buildContextMenus()
 void TformMain::attachOwnActions()
 {
     attach(QStringLiteral("actExit"), [this] { close(); });
-    for (const char *name : {"EditUndo1", "EditCut1", "EditCopy1", "EditPaste1", "EditDelete1", "EditSelectAll1"}) {
+    for (const char *name :
+         {"EditUndo1", "EditCut1", "EditCopy1", "EditPaste1", "EditDelete1", "EditSelectAll1"}) {
         const QString n = QString::fromLatin1(name);
         attach(n, [this, n] { editExecute(n); });
     }

@@ -53,8 +53,8 @@ public:
     QGroupBox *searchArea() const { return m_search; }
     QGroupBox *ownStockArea() const { return m_ownStock; }
     QGroupBox *supplierPriceArea() const { return m_supplierPrice; }
-    QGroupBox *crossArea() const { return m_cross; }        // " Замены ", hidden until actionCross
-    QGroupBox *basketArea() const { return m_basket; }      // " Корзина заказа "
+    QGroupBox *crossArea() const { return m_cross; }   // " Замены ", hidden until actionCross
+    QGroupBox *basketArea() const { return m_basket; } // " Корзина заказа "
     QMenu *priceContextMenu() const { return m_priceMenu; }
     QMenu *basketContextMenu() const { return m_basketMenu; }
     QLabel *statusPanel(int index) const;

@@ -96,11 +96,12 @@ void TformMain::warnIfOnNetwork()
     const QString dbDir = m_session.config.dbPath(m_session.home);
     if (!m_networkCheck || !m_networkCheck(dbDir))
         return;
-    m_dialogs.information(this, QStringLiteral("Ув. ") + m_session.loginName()
-                                    + QStringLiteral("! Внимание, Вы работаете в сети!")
-                                    + QStringLiteral("\rБаза SQLite в сетевой папке не защищена от одновременной "
-                                                     "записи с нескольких рабочих мест: для работы в сети "
-                                                     "используйте PostgreSQL."));
+    m_dialogs.information(this,
+                          QStringLiteral("Ув. ") + m_session.loginName()
+                              + QStringLiteral("! Внимание, Вы работаете в сети!")
+                              + QStringLiteral("\rБаза SQLite в сетевой папке не защищена от одновременной "
+                                               "записи с нескольких рабочих мест: для работы в сети "
+                                               "используйте PostgreSQL."));
 }
 
 void TformMain::finishSession()
