@@ -320,3 +320,32 @@ TEST(MainWindowServices, WaitWindowAndEditActions)
     EXPECT_FALSE(w.crossArea()->isVisible());
     w.close();
 }
+
+// An opener shows its window once; while the window is visible nothing happens. Attaching a handler
+// never uncovers what the level hides.
+TEST(MainWindowOpeners, AttachedOpenersRespectVisibilityAndGates)
+{
+    TestStore db(Engine::Sqlite);
+    for (const QString level : {"D", "A"}) {
+        SCOPED_TRACE(level.toStdString());
+        auto session = Startup::run(db.home(), VersionInfo::fromBuild());
+        RecordingDialogs dialogs;
+        TformMain w(*session, dialogs);
+        w.startSession(user(QStringLiteral("u"), level));
+        QWidget window;
+        int openings = 0;
+        w.setWindow(QStringLiteral("actSQLAdmin"), &window, TformMain::OpenMode::Modeless, true,
+                    [&] { ++openings; });
+        QAction *a = w.action(QStringLiteral("actSQLAdmin"));
+        EXPECT_EQ(a->isEnabled(), level == "A");
+        EXPECT_EQ(a->isVisible(), level == "A");
+        a->trigger();
+        a->trigger();
+        EXPECT_EQ(openings, level == "A" ? 1 : 0);
+        EXPECT_EQ(window.isVisible(), level == "A");
+        window.hide();
+        a->trigger();
+        EXPECT_EQ(openings, level == "A" ? 2 : 0);
+        window.hide();
+    }
+}
