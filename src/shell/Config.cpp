@@ -43,6 +43,51 @@ QVariant Config::value(const QString &key, const QVariant &defaultValue) const
 void Config::setValue(const QString &key, const QVariant &value) { m_values.insert(key, value); }
 bool Config::contains(const QString &key) const { return m_values.contains(key); }
 
+QString Config::dbPath(const ProgramDir &dir) const
+{
+    const QString v = value(ConfigKey::DBPath).toString();
+    return v.isEmpty() ? dir.path() + QLatin1Char('/') : v;
+}
+
+QString Config::netFilePath() const
+{
+    return value(ConfigKey::NETFilePath, QStringLiteral("C:\\")).toString();
+}
+
+QString Config::appUser() const
+{
+    const QString v = value(ConfigKey::AppUser).toString();
+    return v.isEmpty() ? QStringLiteral("Admin") : v;
+}
+
+int Config::ekka() const { return value(ConfigKey::EKKA, 0).toInt(); }
+
+bool Config::flag(const QString &key) const
+{
+    const QString v = value(key).toString().trimmed().toLower();
+    return v == QLatin1String("1") || v == QLatin1String("true") || v == QLatin1String("yes");
+}
+
+void Config::setFlag(const QString &key, bool on) { setValue(key, on ? 1 : 0); }
+
+QStringList Config::searchHistory() const
+{
+    QStringList list;
+    for (int i = 0; i < searchHistorySize; ++i) {
+        const QString v = value(ConfigKey::SearchNr + QString::number(i)).toString();
+        if (v.isEmpty())
+            break;
+        list << v;
+    }
+    return list;
+}
+
+void Config::setSearchHistory(const QStringList &entries)
+{
+    for (int i = 0; i < entries.size(); ++i)
+        setValue(ConfigKey::SearchNr + QString::number(i), entries.at(i));
+}
+
 QString Config::sqliteFileName() { return QStringLiteral("detalix.sqlite"); }
 
 StoreConfig Config::storeConfig(const ProgramDir &dir) const

@@ -1,34 +1,40 @@
-#include "shell/Config.h"
 #include "shell/ProgramDir.h"
-#include "store/Store.h"
-#include "store/StoreError.h"
-#include "store/StoreOpening.h"
+#include "shell/ui/Dialogs.h"
+#include "shell/ui/ShellApplication.h"
+#include "shell/ui/TformMain.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QMainWindow>
-#include <QMessageBox>
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QCommandLineParser parser;
-    QCommandLineOption home(QStringLiteral("home"), QStringLiteral("Каталог программы"), QStringLiteral("DIR"));
+    parser.addHelpOption();
+    const QCommandLineOption home(QStringLiteral("home"), QStringLiteral("Каталог программы"),
+                                  QStringLiteral("DIR"));
+    const QCommandLineOption screenshots(
+        QStringLiteral("screenshot"),
+        QStringLiteral("Сохранить снимки окон входа и главного окна в каталог DIR и выйти "
+                       "(пароль в DETALIX_PASSWORD)"),
+        QStringLiteral("DIR"));
+    const QCommandLineOption user(QStringLiteral("user"), QStringLiteral("Пользователь для --screenshot"),
+                                  QStringLiteral("NAME"));
     parser.addOption(home);
+    parser.addOption(screenshots);
+    parser.addOption(user);
     parser.process(app);
-    const ProgramDir dir = ProgramDir::resolve(parser.value(home), QCoreApplication::applicationDirPath());
-    try {
-        const Config config = Config::load(dir.iniFile());
-        Store store(config.storeConfig(dir));
-        StoreOpening::open(store);
-        QMainWindow window;
-        window.setWindowTitle(QStringLiteral("Detalix"));
-        window.showMaximized();
-        return app.exec();
-    } catch (const StoreError &e) {
-        QString text = e.message();
-        text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-        QMessageBox::critical(nullptr, QStringLiteral("Ошибка"), text);
-        return 1;
-    }
+
+    MessageBoxDialogs dialogs;
+    ShellApplication shell(ProgramDir::resolve(parser.value(home), QCoreApplication::applicationDirPath()),
+                           dialogs);
+    if (parser.isSet(screenshots))
+        shell.setScreenshots(parser.value(screenshots), parser.value(user));
+    if (!shell.create())
+        return shell.exitCode();
+    // The subsystems install their panels, windows and action handlers into the main window here, before
+    // the login, so the session's start reaches them.
+    if (!shell.logIn())
+        return shell.exitCode();
+    return shell.exec();
 }

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "shell/ProgramDir.h"
+
+#include <QString>
+#include <memory>
+
+class Dialogs;
+class Splash;
+class TformMain;
+struct Session;
+
+// The program's run: the start-up sequence under the splash, the main window, the login, the message
+// loop. main() calls create(), lets the subsystems install their windows into the main window, then
+// logIn() and exec(); a false result ends the program with exitCode().
+class ShellApplication
+{
+public:
+    enum ExitCode { Ok = 0, StartupFailed = 1, LoginFailed = 2 };
+
+    ShellApplication(ProgramDir dir, Dialogs &dialogs);
+    ~ShellApplication();
+
+    // Start-up and main window creation. A failure is shown in the error box.
+    bool create();
+    // The login window and the session's start; false when the user cancelled or failed three times.
+    bool logIn();
+    // Hides the splash, shows the main window maximized and runs the message loop.
+    int exec();
+
+    int exitCode() const { return m_exitCode; }
+    Session *session() const { return m_session.get(); }
+    TformMain *mainWindow() const { return m_main.get(); }
+    Splash *splash() const { return m_splash.get(); }
+
+    // Saves pictures of the login and main windows into `dir`, logging in as `user` (empty: the
+    // preselected user) with the password of $DETALIX_PASSWORD, then closes the program normally.
+    void setScreenshots(const QString &dir, const QString &user);
+
+private:
+    void grab(QWidget *w, const QString &file) const;
+
+    ProgramDir m_dir;
+    Dialogs &m_dialogs;
+    std::unique_ptr<Splash> m_splash;
+    std::unique_ptr<Session> m_session;
+    std::unique_ptr<TformMain> m_main;
+    int m_exitCode = Ok;
+    QString m_screenshotDir;
+    QString m_screenshotUser;
+};
