@@ -53,6 +53,29 @@ bool UserAccounts::seesAllUsers(const QString &loginLevel)
     return loginLevel == QLatin1String("A") || loginLevel == QLatin1String("D");
 }
 
+QList<UserRecord> UserAccounts::list(Store &store, const QString &loginName, const QString &loginLevel)
+{
+    const bool all = seesAllUsers(loginLevel);
+    SqlQuery q(store, all ? QStringLiteral("SELECT NAME, FLN, LEVEL FROM salesman ORDER BY NAME")
+                          : QStringLiteral("SELECT NAME, FLN, LEVEL FROM salesman WHERE NAME = :n ORDER BY NAME"));
+    if (!all)
+        q.bind(QStringLiteral("n"), loginName);
+    q.exec();
+    QList<UserRecord> out;
+    while (q.next())
+        out << UserRecord{q.text(QStringLiteral("NAME")), q.text(QStringLiteral("FLN")), q.text(QStringLiteral("LEVEL"))};
+    return out;
+}
+
+const QList<QPair<QString, QString>> &UserAccounts::levels()
+{
+    static const QList<QPair<QString, QString>> l = {{QStringLiteral("M"), QStringLiteral("Менеджер")},
+                                                     {QStringLiteral("B"), QStringLiteral("Бухгалтер")},
+                                                     {QStringLiteral("D"), QStringLiteral("Директор")},
+                                                     {QStringLiteral("A"), QStringLiteral("Админ")}};
+    return l;
+}
+
 UsersPageButtons UserAccounts::buttons(bool editing, const QString &currentRowName, const QString &loginName,
                                        const QString &loginLevel)
 {

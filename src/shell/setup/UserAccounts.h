@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -40,6 +42,10 @@ public:
 
     // Directors and administrators list and edit all users; the others see only their own row.
     static bool seesAllUsers(const QString &loginLevel);
+    // The users the page lists (by name): all of them, or only the logged-in one.
+    static QList<UserRecord> list(Store &store, const QString &loginName, const QString &loginLevel);
+    // Level letters with their captions, in the order the page offers them.
+    static const QList<QPair<QString, QString>> &levels();
     static UsersPageButtons buttons(bool editing, const QString &currentRowName, const QString &loginName,
                                     const QString &loginLevel);
 
