@@ -32,8 +32,14 @@ void requireFirmEditor(const QString &level)
 void bindValues(SqlQuery &q, const QStringList &columns, const FirmValues &values)
 {
     const TableDef &t = Schema::require(QStringLiteral("settings"));
-    for (int i = 0; i < columns.size(); ++i)
-        q.bindAs(QStringLiteral("p%1").arg(i), t.column(columns[i])->type, values.value(columns[i]));
+    for (int i = 0; i < columns.size(); ++i) {
+        const ColumnDef *c = t.column(columns[i]);
+        const QVariant v = values.value(columns[i]);
+        // Amounts arrive as Money or as the stored ten-thousandths; formatted text would be stored as text.
+        if (c->type == ColumnType::Money && v.metaType().id() == QMetaType::QString)
+            throw StoreError(QStringLiteral("Неверная сумма в столбце settings.%1: %2").arg(c->name, v.toString()));
+        q.bindAs(QStringLiteral("p%1").arg(i), c->type, v);
+    }
 }
 
 QString setList(Store &store, const QStringList &columns)

@@ -37,6 +37,14 @@ int DirectoryModel::column(const QString &name) const
     return -1;
 }
 
+QSqlRecord DirectoryModel::storeRecord(int row) const
+{
+    QSqlRecord r = record();
+    for (int c = 0; c < r.count(); ++c)
+        r.setValue(c, QSqlRelationalTableModel::data(index(row, c), Qt::EditRole));
+    return r;
+}
+
 QString DirectoryModel::errorText() const
 {
     const QSqlError e = lastError();

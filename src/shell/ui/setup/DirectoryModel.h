@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSqlRecord>
 #include <QSqlRelationalTableModel>
 #include <QStringList>
 
@@ -20,6 +21,8 @@ public:
     // The store's spelling of a column or table name, for relations.
     QString storeName(const QString &name) const;
     void setUpperCaseColumns(const QStringList &columns) { m_upper = columns; }
+    // The row's values as the store holds them (money as ten-thousandths), without display formatting.
+    QSqlRecord storeRecord(int row) const;
     // The message of the last failed submit, as the store describes it.
     QString errorText() const;
 

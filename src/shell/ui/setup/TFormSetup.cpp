@@ -191,7 +191,7 @@ void TFormSetup::owners2Common()
     const QModelIndex i = m_owners->grid()->currentIndex();
     if (!i.isValid())
         return;
-    const QSqlRecord r = m_owners->model()->record(i.row());
+    const QSqlRecord r = m_owners->model()->storeRecord(i.row());
     FirmValues firm;
     for (int c = 0; c < r.count(); ++c)
         firm.insert(r.fieldName(c).toUpper(), r.value(c));
