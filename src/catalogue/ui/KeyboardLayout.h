@@ -1,8 +1,10 @@
 #pragma once
 
-// Switching the keyboard to US English while the search box has the focus, and back afterwards. The
-// window system does not let a Qt program on X11 or Wayland pick a layout by its language, so the default
-// switcher does nothing; a platform that can do it provides its own.
+#include <memory>
+
+// Switching the keyboard to US English while the search box has the focus, and back afterwards.
+// On X11 the keyboard groups are switched (the group named "English (US...)"); where the window system
+// offers no such control (Wayland, offscreen, other platforms) nothing happens.
 class KeyboardLayout
 {
 public:
@@ -11,4 +13,7 @@ public:
     virtual void activateUsEnglish() {}
     // Activates the remembered layout again if it differs from the current one.
     virtual void restore() {}
+
+    // The switcher for the platform the program runs on.
+    static std::unique_ptr<KeyboardLayout> create();
 };

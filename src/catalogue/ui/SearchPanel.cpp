@@ -55,7 +55,7 @@ SearchPanel::SearchPanel(Store &store, const QString &userLevel, Dialogs &dialog
     , m_dialogs(dialogs)
     , m_config(config)
     , m_balloon(ShowBalloon)
-    , m_keyboard(std::make_unique<KeyboardLayout>())
+    , m_keyboard(KeyboardLayout::create())
 {
     m_whVisible = QList<bool>(9, false);
     buildActions();
@@ -371,6 +371,7 @@ void SearchPanel::showVariant(const QString &crossNumber)
         m_ownModel->setLines({});
         showError(e.message());
     }
+    emit variantShown(crossNumber);
     m_priceView->setFocus();
 }
 

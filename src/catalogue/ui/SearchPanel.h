@@ -80,6 +80,8 @@ signals:
     void priceFilterChanged(bool inStockOnly, const QString &statusText);
     // The group column option, which the basket grid follows too.
     void groupColumnToggled(bool visible);
+    // A variant is shown: the cross-reference panel lists the part numbers of this cross-reference number.
+    void variantShown(const QString &crossNumber);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -48,6 +48,8 @@ UsersPage::UsersPage(Store &store, const QString &loginName, const QString &logi
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->verticalHeader()->hide();
     m_grid->horizontalHeader()->setStretchLastSection(true);
+    m_grid->setColumnWidth(0, 140);
+    m_grid->setColumnWidth(1, 260);
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
         if (!m_editing)
             showCurrent();
