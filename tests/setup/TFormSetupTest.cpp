@@ -8,6 +8,9 @@
 #include "shell/ui/setup/FirmFieldsPage.h"
 #include "shell/ui/setup/TFormSetup.h"
 #include "shell/ui/setup/UsersPage.h"
+#include "shell/ui/setup/SuppliersPage.h"
+#include <QCheckBox>
+#include <QListView>
 
 #include <QAction>
 #include <QComboBox>
@@ -144,3 +147,27 @@ TEST_P(TFormSetupTest, FirmCopiesAndWarehouseCities)
 }
 
 INSTANTIATE_ENGINES(TFormSetupTest);
+
+TEST_P(TFormSetupTest, SuppliersListAndFields)
+{
+    TFormSetup a(store(), QStringLiteral("Admin"), QStringLiteral("A"), dialogs);
+    a.show();
+    SuppliersPage *page = a.suppliersPage();
+    ASSERT_EQ(page->list()->model()->rowCount(), 3);
+    page->list()->setCurrentIndex(page->list()->model()->index(1, page->list()->modelColumn()));
+    auto *name = qobject_cast<QLineEdit *>(page->field(QStringLiteral("NAME")));
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->text(), QStringLiteral("Элит-Украина"));
+    EXPECT_EQ(name->maxLength(), 40);
+    EXPECT_TRUE(page->showBox()->isChecked());
+
+    page->directory()->add();
+    auto *code = qobject_cast<QLineEdit *>(page->field(QStringLiteral("SUPPLIER")));
+    code->setText(QStringLiteral("new"));
+    name->setText(QStringLiteral("Новый поставщик"));
+    page->showBox()->click();
+    ASSERT_TRUE(page->directory()->save()) << dialogs.errors.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(scalar(store(), QStringLiteral("SELECT NAME FROM supplier WHERE SUPPLIER = 'NEW'")),
+              QStringLiteral("Новый поставщик"));
+    EXPECT_EQ(count(store(), QStringLiteral("supplier"), QStringLiteral("SUPPLIER = 'NEW' AND SHOW = TRUE")), 1);
+}

@@ -110,8 +110,7 @@ void DirectoryPage::removeCurrent()
 
 bool DirectoryPage::save()
 {
-    if (m_grid->currentIndex().isValid())
-        m_grid->setCurrentIndex(m_grid->currentIndex()); // commit an open editor
+    emit aboutToSave();
     if (m_model->submitAll())
         return true;
     m_dialogs.error(this, m_model->errorText());

@@ -33,6 +33,10 @@ public:
     // Hides the navigator and makes the grid read-only.
     void setReadOnly(bool readOnly);
 
+signals:
+    // Before the changes are written: editors outside the grid hand over what was typed.
+    void aboutToSave();
+
 private:
     DirectoryModel *m_model;
     Dialogs &m_dialogs;

@@ -5,6 +5,7 @@
 #include "shell/ui/setup/DirectoryModel.h"
 #include "shell/ui/setup/DirectoryPage.h"
 #include "shell/ui/setup/FirmFieldsPage.h"
+#include "shell/ui/setup/SuppliersPage.h"
 #include "shell/ui/setup/UsersPage.h"
 #include "store/StoreError.h"
 
@@ -116,10 +117,9 @@ TFormSetup::TFormSetup(Store &store, const QString &loginName, const QString &lo
 
 QWidget *TFormSetup::buildSuppliers()
 {
-    auto *model = new DirectoryModel(m_store, QStringLiteral("supplier"));
-    model->setUpperCaseColumns({QStringLiteral("SUPPLIER")});
-    m_suppliers = new DirectoryPage(model, m_dialogs, this);
-    return m_suppliers;
+    m_supplierPage = new SuppliersPage(m_store, m_dialogs, this);
+    m_suppliers = m_supplierPage->directory();
+    return m_supplierPage;
 }
 
 QWidget *TFormSetup::buildOwners()

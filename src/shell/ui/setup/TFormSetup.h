@@ -8,6 +8,7 @@ class FirmFieldsPage;
 class QAction;
 class QTabWidget;
 class Store;
+class SuppliersPage;
 class UsersPage;
 
 // "Настройки": the active firm, suppliers, cars, users, warehouses, regions, parameters, firms and cities.
@@ -29,6 +30,7 @@ public:
     FirmFieldsPage *commonPage() const { return m_common; }
     FirmFieldsPage *parametersPage() const { return m_parameters; }
     UsersPage *usersPage() const { return m_users; }
+    SuppliersPage *suppliersPage() const { return m_supplierPage; }
     DirectoryPage *directoryPage(Page page) const;
     QAction *common2OwnersAction() const { return m_common2Owners; }
     QAction *owners2CommonAction() const { return m_owners2Common; }
@@ -53,6 +55,7 @@ private:
     QTabWidget *m_tabs = nullptr;
     FirmFieldsPage *m_common = nullptr, *m_parameters = nullptr;
     UsersPage *m_users = nullptr;
+    SuppliersPage *m_supplierPage = nullptr;
     DirectoryPage *m_suppliers = nullptr, *m_cars = nullptr, *m_sklady = nullptr, *m_regions = nullptr,
                   *m_owners = nullptr, *m_cities = nullptr;
     QAction *m_common2Owners = nullptr, *m_owners2Common = nullptr;
