@@ -104,7 +104,9 @@ std::vector<TableDef> buildTables()
                  },
                  {primary("I_RECNO", "RECNO"), secondary("I_CLIENT", "CLIENT_NR;ORDER_NR"),
                   secondary("I_PARTNUMBER", "PARTNUMBER;GROUPCODE;STATE", "PARTNUMBER;GROUPCODE"),
-                  secondary("I_STATE", "STATE")}});
+                  secondary("I_STATE", "STATE"),
+                  // The search lists a variant's own units by cross-reference number.
+                  secondary("I_CROSSNUMBER", "CROSSNUMBER")}});
 
     std::vector<ColumnDef> priceCols = {
         text("SUPPLIER", 5, "Код"),

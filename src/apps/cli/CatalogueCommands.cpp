@@ -1,0 +1,47 @@
+#include "apps/cli/CliCommand.h"
+#include "catalogue/PartSearch.h"
+#include "catalogue/Warehouses.h"
+#include "store/Schema.h"
+#include "store/StoreDates.h"
+#include "store/StoreError.h"
+
+namespace {
+
+const CliCommand searchCommand(
+    "search", "search NUMBER",
+    "найти запчасть по номеру: варианты замен и цены поставщиков по первому варианту (через табуляцию)",
+    [](CliContext &ctx) {
+        if (ctx.args.positionalCount() < 1)
+            throw UserError(QStringLiteral("Не задан номер для поиска"));
+        const QString text = PartSearch::searchText(ctx.args.positional(0));
+        const SearchResult r = PartSearch::find(ctx.store(), text);
+        if (!r.found()) {
+            ctx.out << PartSearch::notFoundText() << "\n";
+            return 0;
+        }
+        ctx.out << "Варианты замен\n";
+        for (const QString &v : r.variants)
+            ctx.out << v << "\n";
+        if (r.cut)
+            ctx.err << QString(PartSearch::tooManyText()).replace(QLatin1Char('\r'), QLatin1Char(' ')) << "\n";
+        ctx.out << "\n";
+
+        const QList<WarehouseColumn> whs = Warehouses::layout(ctx.store());
+        auto label = [](const char *column) { return Schema::label(QStringLiteral("price"), QString::fromLatin1(column)); };
+        QStringList header = {label("PARTNUMBER"), label("GROUPCODE"), label("PARTNAME"), label("PRICE"),
+                              label("ROZNICA")};
+        for (const WarehouseColumn &w : whs)
+            header << w.label();
+        header << label("SUPNAME") << label("PRICEDATA");
+        ctx.out << header.join(QLatin1Char('\t')) << "\n";
+        for (const PriceRow &p : PartSearch::priceRows(ctx.store(), r.variants.first())) {
+            QStringList row = {p.partNumber, p.groupCode, p.partName, p.price.toPlainString(), p.roznica.toPlainString()};
+            for (const WarehouseColumn &w : whs)
+                row << QString::number(p.wh[size_t(w.number)]);
+            row << p.supName << StoreDates::format(p.priceDate);
+            ctx.out << row.join(QLatin1Char('\t')) << "\n";
+        }
+        return 0;
+    });
+
+} // namespace

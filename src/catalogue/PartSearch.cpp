@@ -1,0 +1,215 @@
+#include "catalogue/PartSearch.h"
+
+#include "store/Schema.h"
+#include "store/SqlQuery.h"
+#include "store/Store.h"
+#include "store/UnitState.h"
+
+#include <QSet>
+
+namespace {
+
+// Rows of `cross` read per statement while collecting variants. A typical number finds a handful of rows,
+// so the first page ends the search; a one-letter search pages on until the cap.
+constexpr int CrossPage = 128;
+
+bool keptLetter(char16_t u)
+{
+    if ((u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z'))
+        return true;
+    // The Windows-1251 codes 192-255 are А ... я; 170, 175, 178, 179, 186, 191 are Є Ї І і є ї.
+    if (u >= u'\u0410' && u <= u'\u044F')
+        return true;
+    switch (u) {
+    case u'\u0404': case u'\u0407': case u'\u0406': case u'\u0456': case u'\u0454': case u'\u0457':
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString priceColumns()
+{
+    return QStringLiteral("SUPPLIER, PARTNUMBER, GROUPCODE, PARTNAME, CROSSNUMBER, PRICE, ROZNICA, "
+                          "WH0, WH1, WH2, WH3, WH4, WH5, WH6, WH7, WH8, SUPNAME, PRICEDATA");
+}
+
+} // namespace
+
+bool PriceRow::inStock() const
+{
+    for (int q : wh)
+        if (q > 0)
+            return true;
+    return false;
+}
+
+QString OwnStockLine::whereText() const
+{
+    if (state.size() != 1)
+        return {};
+    return UnitState::stockText(UnitState::State(state.at(0).toLatin1()));
+}
+
+QString SearchResult::balloonText() const
+{
+    if (variants.size() <= 1)
+        return {};
+    return cut ? PartSearch::tooManyText() : PartSearch::severalText();
+}
+
+QString PartSearch::tooManyText()
+{
+    return QStringLiteral("Найдено слишком много вариантов замен! Показаны только некоторые из них.\r"
+                          "Если результат поиска не устраивает, уточние номер для поиска и повторите запрос.");
+}
+
+QString PartSearch::severalText() { return QStringLiteral("Имеется несколько замен"); }
+
+QString PartSearch::filter(const QString &typed)
+{
+    QString out;
+    out.reserve(typed.size());
+    for (QChar c : typed)
+        if (keptLetter(c.unicode()))
+            out += c;
+    return out;
+}
+
+QString PartSearch::prefixEnd(const QString &prefix)
+{
+    QString end = prefix;
+    while (!end.isEmpty()) {
+        const char16_t last = end.back().unicode();
+        if (last != 0xFFFF) {
+            end.back() = QChar(char16_t(last + 1));
+            return end;
+        }
+        end.chop(1);
+    }
+    return end;
+}
+
+SearchResult PartSearch::find(Store &store, const QString &searchText)
+{
+    SearchResult r;
+    r.searchText = searchText;
+    if (searchText.isEmpty())
+        return r;
+
+    // A prefix is a range on the ordered index (SHORTPARTNUMBER, CROSSNUMBER): a bound LIKE pattern would
+    // scan the whole index. Later pages continue after the last key read.
+    const QString end = prefixEnd(searchText);
+    const QString firstPage = QStringLiteral(
+        "SELECT SHORTPARTNUMBER, CROSSNUMBER FROM \"cross\" "
+        "WHERE SHORTPARTNUMBER >= :sPrefix AND SHORTPARTNUMBER < :sPrefixEnd "
+        "ORDER BY SHORTPARTNUMBER, CROSSNUMBER LIMIT %1").arg(CrossPage);
+    const QString nextPage = QStringLiteral(
+        "SELECT SHORTPARTNUMBER, CROSSNUMBER FROM \"cross\" "
+        "WHERE SHORTPARTNUMBER >= :sLast AND (SHORTPARTNUMBER > :sLast2 OR CROSSNUMBER > :cLast) "
+        "AND SHORTPARTNUMBER < :sPrefixEnd "
+        "ORDER BY SHORTPARTNUMBER, CROSSNUMBER LIMIT %1").arg(CrossPage);
+
+    QStringList collected;
+    QSet<QString> seen;
+    QString lastShort, lastCross;
+    bool first = true;
+    while (!r.cut) {
+        SqlQuery q(store, first ? firstPage : nextPage);
+        if (first)
+            q.bind(QStringLiteral("sPrefix"), searchText);
+        else
+            q.bind(QStringLiteral("sLast"), lastShort).bind(QStringLiteral("sLast2"), lastShort)
+                .bind(QStringLiteral("cLast"), lastCross);
+        q.bind(QStringLiteral("sPrefixEnd"), end);
+        q.exec();
+        int rows = 0;
+        while (q.next()) {
+            ++rows;
+            lastShort = q.text(QStringLiteral("SHORTPARTNUMBER"));
+            lastCross = q.text(QStringLiteral("CROSSNUMBER"));
+            if (!lastShort.startsWith(searchText) || lastCross.isEmpty() || seen.contains(lastCross))
+                continue;
+            seen.insert(lastCross);
+            collected << lastCross;
+            if (collected.size() == VariantCap) {
+                r.cut = true;
+                break;
+            }
+        }
+        if (rows < CrossPage)
+            break;
+        first = false;
+    }
+
+    SqlQuery live(store, QStringLiteral("SELECT 1 FROM price WHERE CROSSNUMBER = :c LIMIT 1"));
+    for (const QString &c : collected) {
+        if (c == deletedCrossNumber())
+            continue;
+        live.bind(QStringLiteral("c"), c).exec();
+        if (live.next())
+            r.variants << c;
+    }
+    return r;
+}
+
+QList<PriceRow> PartSearch::priceRows(Store &store, const QString &crossNumber, bool inStockOnly)
+{
+    QList<PriceRow> rows;
+    if (crossNumber.isEmpty() || crossNumber == deletedCrossNumber())
+        return rows;
+    QString sql = QStringLiteral("SELECT %1 FROM price WHERE CROSSNUMBER = :c").arg(priceColumns());
+    if (inStockOnly) {
+        QStringList any;
+        for (const QString &wh : Schema::warehouseColumns())
+            any << wh + QStringLiteral(" > 0");
+        sql += QStringLiteral(" AND (") + any.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+    }
+    sql += QStringLiteral(" ORDER BY PRICE, SUPPLIER, PARTNUMBER, GROUPCODE");
+    SqlQuery q(store, sql);
+    q.bind(QStringLiteral("c"), crossNumber).exec();
+    while (q.next()) {
+        PriceRow p;
+        p.supplier = q.text(QStringLiteral("SUPPLIER"));
+        p.partNumber = q.text(QStringLiteral("PARTNUMBER"));
+        p.groupCode = q.text(QStringLiteral("GROUPCODE"));
+        p.partName = q.text(QStringLiteral("PARTNAME"));
+        p.crossNumber = q.text(QStringLiteral("CROSSNUMBER"));
+        p.price = q.money(QStringLiteral("PRICE"));
+        p.roznica = q.money(QStringLiteral("ROZNICA"));
+        for (int i = 0; i < 9; ++i)
+            p.wh[size_t(i)] = int(q.integer(Schema::warehouseColumns().at(i)));
+        p.supName = q.text(QStringLiteral("SUPNAME"));
+        p.priceDate = q.date(QStringLiteral("PRICEDATA"));
+        rows << p;
+    }
+    return rows;
+}
+
+QList<OwnStockLine> PartSearch::ownStock(Store &store, const QString &crossNumber)
+{
+    const UnitState::StateSet &states = UnitState::ownStockInSearch();
+    SqlQuery q(store, QStringLiteral(
+        "SELECT t.PARTNUMBER, t.PARTNAME, COUNT(*) AS CNT, t.STATE, c.NAME AS CLIENTNAME, s.NAME AS POSTAV, "
+        "t.SUPPLIER, t.GROUPCODE FROM skltovar t, clients c, supplier s "
+        "WHERE t.STATE IN (%1) AND t.CROSSNUMBER = :cCrossNumber AND t.CLIENT_NR = c.ID "
+        "AND t.SUPPLIER = s.SUPPLIER "
+        "GROUP BY t.PARTNUMBER, t.PARTNAME, t.STATE, c.NAME, s.NAME, t.SUPPLIER, t.GROUPCODE "
+        "ORDER BY t.STATE DESC, t.PARTNUMBER, c.NAME").arg(states.placeholders()));
+    states.bind(q);
+    q.bind(QStringLiteral("cCrossNumber"), crossNumber).exec();
+    QList<OwnStockLine> lines;
+    while (q.next()) {
+        OwnStockLine l;
+        l.partNumber = q.text(QStringLiteral("PARTNUMBER"));
+        l.partName = q.text(QStringLiteral("PARTNAME"));
+        l.count = int(q.integer(QStringLiteral("CNT")));
+        l.state = q.text(QStringLiteral("STATE"));
+        l.clientName = q.text(QStringLiteral("CLIENTNAME"));
+        l.supplierName = q.text(QStringLiteral("POSTAV"));
+        l.supplier = q.text(QStringLiteral("SUPPLIER"));
+        l.groupCode = q.text(QStringLiteral("GROUPCODE"));
+        lines << l;
+    }
+    return lines;
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "store/Money.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <array>
+
+class Store;
+
+// One supplier's offer for a part: a live row of `price`.
+struct PriceRow
+{
+    QString supplier;
+    QString partNumber;
+    QString groupCode;
+    QString partName;
+    QString crossNumber;
+    Money price;     // purchase price
+    Money roznica;   // retail price with VAT
+    std::array<int, 9> wh{}; // availability at WH0 ... WH8
+    QString supName;
+    QDate priceDate;
+
+    bool inStock() const;
+};
+
+// One line of the own-stock grid: units of one part in one state at one client (or the shop itself).
+struct OwnStockLine
+{
+    QString partNumber;
+    QString partName;
+    int count = 0;
+    QString state;      // "S", "R" or "P"
+    QString clientName; // the shop's own row for free stock
+    QString supplierName;
+    QString supplier;
+    QString groupCode;
+
+    QString whereText() const; // "на складе", "на клиенте", "у партнера"
+};
+
+struct SearchResult
+{
+    QString searchText;   // the typed text after the character filter
+    QStringList variants; // cross-reference numbers with live price rows, in the order found
+    bool cut = false;     // the collection stopped at the variant cap
+
+    bool found() const { return !variants.isEmpty(); }
+    // The balloon shown at the variant list, or empty when there is at most one variant.
+    QString balloonText() const;
+};
+
+// Finding a part by the number a customer gives: the number is reduced to letters and digits and matched
+// as a prefix of the reduced part numbers of the cross-reference dictionary; each cross-reference number
+// found is one variant.
+class PartSearch
+{
+public:
+    static constexpr int VariantCap = 31;
+    // The cross-reference number of logically deleted price rows; never a variant.
+    static QString deletedCrossNumber() { return QStringLiteral("0000000000"); }
+
+    static QString notFoundText() { return QStringLiteral("не найден"); }
+    static QString foundText() { return QStringLiteral("Ok"); }
+    static QString tooManyText();
+    static QString severalText();
+
+    // Keeps digits, Latin letters, the Russian letters А-я and the Ukrainian Є Ї І і є ї; drops the rest
+    // (blanks, punctuation, Ё ё Ґ ґ, ...). "AB-12.3 / 4" -> "AB1234".
+    static QString filter(const QString &typed);
+    // What the search box hands to the search: letters upper-cased, then filtered.
+    static QString searchText(const QString &typed) { return filter(typed.toUpper()); }
+    // The first string after every string that begins with `prefix` in code point order (empty when
+    // there is none), for the range `>= prefix AND < end` on an ordered index.
+    static QString prefixEnd(const QString &prefix);
+
+    // Runs the search for an already filtered text. An empty text finds nothing.
+    static SearchResult find(Store &store, const QString &searchText);
+    // The live price rows of a variant, cheapest first; with inStockOnly only rows with a warehouse > 0.
+    static QList<PriceRow> priceRows(Store &store, const QString &crossNumber, bool inStockOnly = false);
+    // The shop's own units of a variant in the states the search shows, grouped by part, state, client and
+    // supplier, state descending ("S", "R", "P") as the grid lists them.
+    static QList<OwnStockLine> ownStock(Store &store, const QString &crossNumber);
+};
