@@ -61,7 +61,7 @@ QList<CarRecord> Cars::list(Store &store, qint64 client)
 {
     SqlQuery q(store, QStringLiteral("SELECT CLIENT, CAR, CARENR, ENGINENR, ENGINEVOL, PRODUCTYR, GAS, BRAKEFRONT, "
                                      "BRAKEBACK, KPP, MEMO, AIRCOND, ABS, HIDROAMPL FROM cars WHERE CLIENT = :client "
-                                     "ORDER BY CAR, CARENR"));
+                                     "ORDER BY CAR, COALESCE(CARENR, '')"));
     q.bind(QStringLiteral("client"), client).exec();
     QList<CarRecord> out;
     while (q.next()) {
