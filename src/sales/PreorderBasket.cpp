@@ -109,6 +109,21 @@ void PreorderBasket::add(Store &store, const SalesUser &user, const PriceLine &l
     Transaction tx(store);
     if (contains(store, user, {line.partNumber, line.groupCode, line.supplier}))
         throw UserError(alreadyThereText());
+    // The basket's key leaves the supplier out: the same part and group from a second supplier would
+    // collide with it, so say which line stands in the way instead of the engine's key violation.
+    SqlQuery other(store, QStringLiteral("SELECT SUPNAME, SUPPLIER FROM preorder WHERE SALESMAN = :sUser "
+                                         "AND PARTNUMBER = :sPart AND GROUPCODE = :sGroup"));
+    other.bind(QStringLiteral("sUser"), user.name)
+        .bind(QStringLiteral("sPart"), line.partNumber)
+        .bind(QStringLiteral("sGroup"), line.groupCode)
+        .exec();
+    if (other.next()) {
+        const QString supplier = other.text(QStringLiteral("SUPNAME")).isEmpty() ? other.text(QStringLiteral("SUPPLIER"))
+                                                                                  : other.text(QStringLiteral("SUPNAME"));
+        throw UserError(QStringLiteral("В корзине уже есть %1 группы %2 от поставщика %3.\r"
+                                       "Удалите эту строку, чтобы взять товар у другого поставщика.")
+                            .arg(line.partNumber, line.groupCode, supplier));
+    }
     RowWriter::insert(store, QStringLiteral("preorder"),
                       {{QStringLiteral("SALESMAN"), user.name},
                        {QStringLiteral("PARTNUMBER"), line.partNumber},

@@ -39,6 +39,17 @@ TEST_P(PreorderBasketTest, APartAlreadyInTheBasketIsRefusedAndItsQuantityKept)
     }
     EXPECT_EQ(count(store(), QStringLiteral("preorder")), 1);
     EXPECT_EQ(B::count(store(), manager(), {QStringLiteral("W712"), QStringLiteral("FILTERS"), QStringLiteral("AVT")}), 4);
+    // The same part and group from another supplier is refused with a message naming the line in the way.
+    PriceLine other = oilFilter();
+    other.supplier = QStringLiteral("ELT");
+    try {
+        B::add(store(), manager(), other, 1);
+        FAIL() << "second supplier added";
+    } catch (const UserError &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("В корзине уже есть W712 группы FILTERS от поставщика Автотехника.")))
+            << e.message().toStdString();
+    }
+    EXPECT_EQ(count(store(), QStringLiteral("preorder")), 1);
 }
 
 TEST_P(PreorderBasketTest, TwoUsersBasketsNeverMix)
