@@ -64,12 +64,23 @@ TEST_P(BasketPanelTest, ActionsCaptionsAndTheEmptyBasket)
     for (const char *name : lineActions)
         EXPECT_FALSE(act(name)->isEnabled()) << name;
     EXPECT_FALSE(act("actionPreorderInsertPrice")->isEnabled()); // no price row yet
+    // The main window's own action of the same name follows the basket's state and runs it.
+    QAction outer;
+    outer.setObjectName(QStringLiteral("actionPreorderEdit"));
+    panel->bindAction(&outer);
+    EXPECT_FALSE(outer.isEnabled());
     panel->setCurrentPriceLine(lamp());
     EXPECT_TRUE(act("actionPreorderInsertPrice")->isEnabled());
     act("actionPreorderInsertPrice")->trigger();
     for (const char *name : lineActions)
         EXPECT_TRUE(act(name)->isEnabled()) << name;
+    EXPECT_TRUE(outer.isEnabled());
+    answers = {6};
+    outer.trigger();
+    EXPECT_EQ(asked.last(), QStringLiteral("Колличество 1 1-10000"));
+    EXPECT_EQ(panel->view().lines.value(0).count, 6);
     act("actionPreorderClear")->trigger();
+    EXPECT_FALSE(outer.isEnabled());
     EXPECT_EQ(panel->totalEdit()->text(), QStringLiteral("0,00 грн."));
     for (const char *name : lineActions)
         EXPECT_FALSE(act(name)->isEnabled()) << name;

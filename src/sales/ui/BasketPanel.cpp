@@ -155,6 +155,19 @@ QAction *BasketPanel::makeAction(const QString &name, const QString &caption, co
 
 QAction *BasketPanel::action(const QString &name) const { return m_byName.value(name); }
 
+void BasketPanel::bindAction(QAction *outer)
+{
+    QAction *own = action(outer->objectName());
+    if (!own || own == outer)
+        return;
+    connect(outer, &QAction::triggered, own, [own] {
+        if (own->isEnabled())
+            own->trigger();
+    });
+    connect(own, &QAction::changed, outer, [own, outer] { outer->setEnabled(own->isEnabled() && own->isVisible()); });
+    outer->setEnabled(own->isEnabled() && own->isVisible());
+}
+
 void BasketPanel::setUser(const SalesUser &user)
 {
     m_user = user;

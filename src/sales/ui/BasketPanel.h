@@ -39,6 +39,9 @@ public:
     const SalesUser &user() const { return m_user; }
 
     QAction *action(const QString &name) const; // by objectName, e.g. "actionPreorderEdit"
+    // Lets an action of the same objectName elsewhere (the main window's menu and tool bar item) run the
+    // basket's action and follow its enabled state.
+    void bindAction(QAction *outer);
     QList<QAction *> basketActions() const { return m_actions; }
     QToolBar *toolBar() const { return m_toolBar; }
     QMenu *contextMenu() const { return m_menu; }
