@@ -105,6 +105,7 @@ ClientsCarsPage::ClientsCarsPage(ClientsContext &ctx, QAction *closeAction, QWid
 
     m_grid->setObjectName(QStringLiteral("DBGridCars"));
     m_memo->setObjectName(QStringLiteral("memoMEMO"));
+    m_memo->setMaximumHeight(120);
     m_pickMake->setObjectName(QStringLiteral("btnCarMake"));
     m_pickMake->setText(QStringLiteral("..."));
     m_pickMake->setToolTip(QStringLiteral("Выбрать марку автомобиля"));

@@ -88,6 +88,7 @@ ClientsGeneralPage::ClientsGeneralPage(ClientsContext &ctx, QAction *closeAction
     m_manager->setObjectName(QStringLiteral("cbSM_FLN"));
     m_region->setObjectName(QStringLiteral("cbREGION"));
     m_notes->setObjectName(QStringLiteral("memoNOTES"));
+    m_notes->setMaximumHeight(72);
     m_id->setReadOnly(true);
     m_kredit->setValidator(new QIntValidator(0, 999, m_kredit));
 
