@@ -162,6 +162,8 @@ TEST_P(TformClientsTest, DeleteRulesForClients)
     {
         auto w = open(manager(), person);
         EXPECT_FALSE(w->generalPage()->action(QStringLiteral("actionClientDelete"))->isVisible());
+        w->setUser(admin()); // made before the login, told the user afterwards
+        EXPECT_TRUE(w->generalPage()->action(QStringLiteral("actionClientDelete"))->isVisible());
     }
     auto w = open(admin(), 0);
     QAction *del = w->generalPage()->action(QStringLiteral("actionClientDelete"));

@@ -65,7 +65,6 @@ ClientsGeneralPage::ClientsGeneralPage(ClientsContext &ctx, QAction *closeAction
     QAction *del = addAction(QStringLiteral("actionClientDelete"), QStringLiteral("Удалить"),
                              QStringLiteral("Удалить клиента"));
     connect(del, &QAction::triggered, this, &ClientsGeneralPage::deleteExecute);
-    del->setVisible(m_ctx.user.mayDeleteClient());
     connect(addAction(QStringLiteral("actionClientPost"), QStringLiteral("Сохранить"),
                       QStringLiteral("Сохранить внесённые изменения")),
             &QAction::triggered, this, &ClientsGeneralPage::postExecute);
@@ -160,7 +159,13 @@ ClientsGeneralPage::ClientsGeneralPage(ClientsContext &ctx, QAction *closeAction
         if (!isEditing())
             selectClient(id);
     });
-    setMode(Mode::Browse);
+    applyUser();
+}
+
+void ClientsGeneralPage::applyUser()
+{
+    action(QStringLiteral("actionClientDelete"))->setVisible(m_ctx.user.mayDeleteClient());
+    setMode(m_mode);
 }
 
 QAction *ClientsGeneralPage::addAction(const QString &name, const QString &caption, const QString &hint)

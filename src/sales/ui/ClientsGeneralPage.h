@@ -22,6 +22,7 @@ public:
     ClientsGeneralPage(ClientsContext &ctx, QAction *closeAction, QWidget *parent = nullptr);
 
     void reload(); // re-reads the list, keeping the current client
+    void applyUser(); // the delete action exists only for the administrator
     bool isEditing() const { return m_mode != Mode::Browse; }
     QAction *action(const QString &name) const;
     QLineEdit *searchBox() const { return m_search; }

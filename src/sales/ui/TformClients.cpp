@@ -121,6 +121,12 @@ const QStringList &TformClients::pageTitles()
     return t;
 }
 
+void TformClients::setUser(const SalesUser &user)
+{
+    m_ctx.user = user;
+    m_general->applyUser();
+}
+
 QWidget *TformClients::placeholder(const QString &title)
 {
     auto *page = new QWidget(this);

@@ -25,6 +25,9 @@ public:
     // The page titles in order: "Общее", "Скидки", "Автомобили", "Заказы", "К получению", "Получено",
     // "К оплате", "Оплочено (Б/Н)", "Оплочено (Нал)", "Возвраты".
     static const QStringList &pageTitles();
+    // The user logged in after the window was made: his level decides the delete action and the rules.
+    void setUser(const SalesUser &user);
+    const SalesUser &user() const { return m_ctx.user; }
     // Puts a page in place of the placeholder with this title.
     void setPage(const QString &title, QWidget *page);
     bool isPlaceholder(const QString &title) const;
