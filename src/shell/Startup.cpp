@@ -52,7 +52,7 @@ void checkStoreExists(Session &s)
 QString Startup::fatalSuffix() { return QStringLiteral("\rПродолжение работы невозможно."); }
 
 std::unique_ptr<Session> Startup::run(const ProgramDir &dir, const VersionInfo &version,
-                                      const Progress &progress)
+                                      const Progress &progress, const ReportsStage &openReports)
 {
     auto s = std::make_unique<Session>(dir);
     s->version = version;
@@ -65,6 +65,10 @@ std::unique_ptr<Session> Startup::run(const ProgramDir &dir, const VersionInfo &
     createWorkingDirs(dir);
     s->applicationTitle = version.fileDescription();
     s->windowCaption = version.fileDescription() + QStringLiteral(" - ") + version.productName();
+
+    step(progress, "Загрузка отчетов ...");
+    if (openReports)
+        openReports(*s);
 
     step(progress, "Изменение локальных настроек ...");
     Regional::apply();

@@ -23,10 +23,12 @@ class Startup
 {
 public:
     using Progress = std::function<void(const QString &text)>;
+    // Opens the report project at its stage ("Загрузка отчетов ..."), given the session so far.
+    using ReportsStage = std::function<void(Session &)>;
 
     // Throws StartupError.
     static std::unique_ptr<Session> run(const ProgramDir &dir, const VersionInfo &version,
-                                        const Progress &progress = {});
+                                        const Progress &progress = {}, const ReportsStage &openReports = {});
 
     static QString fatalSuffix(); // "\rПродолжение работы невозможно."
 };

@@ -1,3 +1,4 @@
+#include "Subsystems.h"
 #include "shell/ProgramDir.h"
 #include "shell/ui/Dialogs.h"
 #include "shell/ui/ShellApplication.h"
@@ -20,20 +21,29 @@ int main(int argc, char **argv)
         QStringLiteral("DIR"));
     const QCommandLineOption user(QStringLiteral("user"), QStringLiteral("Пользователь для --screenshot"),
                                   QStringLiteral("NAME"));
+    const QCommandLineOption search(QStringLiteral("search"),
+                                    QStringLiteral("Для --screenshot: номер, набранный в поиске перед снимком"),
+                                    QStringLiteral("NUMBER"));
     parser.addOption(home);
     parser.addOption(screenshots);
     parser.addOption(user);
+    parser.addOption(search);
     parser.process(app);
 
     MessageBoxDialogs dialogs;
     ShellApplication shell(ProgramDir::resolve(parser.value(home), QCoreApplication::applicationDirPath()),
                            dialogs);
-    if (parser.isSet(screenshots))
+    if (parser.isSet(screenshots)) {
         shell.setScreenshots(parser.value(screenshots), parser.value(user));
+        shell.setScreenshotSearch(parser.value(search));
+    }
+    Subsystems subsystems(dialogs, QCoreApplication::applicationDirPath());
+    subsystems.prepare(shell);
     if (!shell.create())
         return shell.exitCode();
     // The subsystems install their panels, windows and action handlers into the main window here, before
     // the login, so the session's start reaches them.
+    subsystems.install(*shell.mainWindow());
     if (!shell.logIn())
         return shell.exitCode();
     return shell.exec();

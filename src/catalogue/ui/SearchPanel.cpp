@@ -53,18 +53,32 @@ SearchPanel::SearchPanel(Store &store, const QString &userLevel, Dialogs &dialog
     , m_store(store)
     , m_level(userLevel)
     , m_dialogs(dialogs)
-    , m_config(config)
+    , m_config(&config)
     , m_balloon(ShowBalloon)
     , m_keyboard(KeyboardLayout::create())
 {
     m_whVisible = QList<bool>(9, false);
     buildActions();
-    buildWidgets();
+    buildWidgets(nullptr);
     restoreViewOptions();
-    m_history.load(m_config);
+    m_history.load(*m_config);
     m_searchBox->addItems(m_history.entries());
     m_searchBox->setCurrentIndex(-1);
     m_searchBox->setEditText(QString());
+}
+
+SearchPanel::SearchPanel(Store &store, Dialogs &dialogs, const Host &host, QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_dialogs(dialogs)
+    , m_balloon(ShowBalloon)
+    , m_keyboard(KeyboardLayout::create())
+{
+    m_whVisible = QList<bool>(9, false);
+    followActions(host);
+    buildWidgets(&host);
+    // The widgets live in the host's group boxes; this widget only owns them.
+    setVisible(false);
 }
 
 SearchPanel::~SearchPanel() = default;
@@ -107,9 +121,33 @@ void SearchPanel::buildActions()
     m_changeGroup->setEnabled(admin);
 }
 
-void SearchPanel::buildWidgets()
+void SearchPanel::followActions(const Host &host)
 {
-    m_searchGroup = new QGroupBox(QStringLiteral(" Поиск "), this);
+    m_editSearch = host.action(QStringLiteral("EditSearch"));
+    m_fieldPrice = host.action(QStringLiteral("actionPriceFieldPrice"));
+    m_fieldGroup = host.action(QStringLiteral("actionPriceFieldGroup"));
+    for (int n = 0; n < 9; ++n)
+        m_fieldWh << host.action(QStringLiteral("actionPriceFieldWH%1").arg(n));
+    m_filter = host.action(QStringLiteral("actionPriceFilter"));
+    m_changeGroup = host.action(QStringLiteral("actionChangeGroup"));
+    m_basket = host.action(QStringLiteral("actionPreorderInsertPrice"));
+    m_priceMenu = host.priceMenu;
+    host.attach(QStringLiteral("EditSearch"), [this] {
+        m_searchBox->setFocus();
+        m_searchBox->lineEdit()->selectAll();
+    });
+    host.attach(QStringLiteral("actionChangeGroup"), [this] { changeGroup(); });
+}
+
+void SearchPanel::buildWidgets(const Host *host)
+{
+    // A guest's group boxes are its host's, each with its own (empty) layout.
+    auto groupLayout = [](QGroupBox *box) {
+        if (auto *l = qobject_cast<QVBoxLayout *>(box->layout()))
+            return l;
+        return new QVBoxLayout(box);
+    };
+    m_searchGroup = host ? host->searchArea : new QGroupBox(QStringLiteral(" Поиск "), this);
     auto *numberLabel = new QLabel(QStringLiteral("Номер"), m_searchGroup);
     m_searchBox = new QComboBox(m_searchGroup);
     m_searchBox->setObjectName(QStringLiteral("searchBox"));
@@ -134,14 +172,14 @@ void SearchPanel::buildWidgets()
     m_variants->setObjectName(QStringLiteral("variantList"));
     variantsLabel->setBuddy(m_variants);
     connect(m_variants, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { showVariant(item->text()); });
-    auto *searchLayout = new QVBoxLayout(m_searchGroup);
+    QVBoxLayout *searchLayout = groupLayout(m_searchGroup);
     searchLayout->addWidget(numberLabel);
     searchLayout->addWidget(m_searchBox);
     searchLayout->addWidget(m_found);
     searchLayout->addWidget(variantsLabel);
     searchLayout->addWidget(m_variants, 1);
 
-    m_ownGroup = new QGroupBox(QStringLiteral(" Цены и наличие - наш склад "), this);
+    m_ownGroup = host ? host->ownStockArea : new QGroupBox(QStringLiteral(" Цены и наличие - наш склад "), this);
     m_ownModel = new OwnStockModel(this);
     m_ownView = new QTableView(m_ownGroup);
     m_ownView->setObjectName(QStringLiteral("ownStockGrid"));
@@ -156,9 +194,9 @@ void SearchPanel::buildWidgets()
                 if (current.isValid())
                     ownStockRowEntered(current.row());
             });
-    (new QVBoxLayout(m_ownGroup))->addWidget(m_ownView);
+    groupLayout(m_ownGroup)->addWidget(m_ownView);
 
-    m_priceGroup = new QGroupBox(QStringLiteral(" Цены и наличие - поставщики "), this);
+    m_priceGroup = host ? host->priceArea : new QGroupBox(QStringLiteral(" Цены и наличие - поставщики "), this);
     m_priceModel = new PriceTableModel(m_store, this);
     m_priceView = new QTableView(m_priceGroup);
     m_priceView->setObjectName(QStringLiteral("priceGrid"));
@@ -171,8 +209,13 @@ void SearchPanel::buildWidgets()
     m_priceView->installEventFilter(this);
     connect(m_priceView, &QTableView::doubleClicked, this, &SearchPanel::requestBasket);
     m_priceView->setContextMenuPolicy(Qt::CustomContextMenu);
-    m_priceMenu = new QMenu(this);
-    auto rebuildMenu = [this] {
+    if (!m_priceMenu)
+        m_priceMenu = new QMenu(this);
+    const bool ownMenu = !host;
+    auto rebuildMenu = [this, ownMenu] {
+        if (!ownMenu)
+            return; // the host's menu holds the host's actions
+
         m_priceMenu->clear();
         m_priceMenu->addAction(m_fieldGroup);
         m_priceMenu->addAction(m_fieldPrice);
@@ -192,7 +235,7 @@ void SearchPanel::buildWidgets()
         rebuildMenu();
         m_priceMenu->popup(m_priceView->viewport()->mapToGlobal(pos));
     });
-    (new QVBoxLayout(m_priceGroup))->addWidget(m_priceView);
+    groupLayout(m_priceGroup)->addWidget(m_priceView);
 
     try {
         m_priceModel->setWarehouses(Warehouses::layout(m_store));
@@ -206,6 +249,8 @@ void SearchPanel::buildWidgets()
     m_priceView->setColumnHidden(PriceTableModel::Price, true);
     m_priceView->setColumnHidden(PriceTableModel::Group, true);
     m_priceView->setColumnWidth(PriceTableModel::Name, 260);
+    if (host)
+        return;
 
     auto *grids = new QSplitter(Qt::Vertical, this);
     grids->addWidget(m_ownGroup);
@@ -244,29 +289,41 @@ void SearchPanel::restoreViewOptions()
         a->trigger();
     };
     if (seesPurchasePrice(m_level)) {
-        restore(m_fieldPrice, m_config.value(QStringLiteral("ShowPrice"), false).toBool());
+        restore(m_fieldPrice, m_config->value(QStringLiteral("ShowPrice"), false).toBool());
     } else {
         m_fieldPrice->setChecked(false);
         togglePriceColumn(false);
     }
-    restore(m_filter, m_config.value(QStringLiteral("Exists"), false).toBool());
-    restore(m_fieldGroup, m_config.value(QStringLiteral("ShowGroup"), false).toBool());
+    restore(m_filter, m_config->value(QStringLiteral("Exists"), false).toBool());
+    restore(m_fieldGroup, m_config->value(QStringLiteral("ShowGroup"), false).toBool());
     for (int n = 0; n < 9; ++n)
-        restore(m_fieldWh[n], m_config.value(whKey(n), false).toBool());
+        restore(m_fieldWh[n], m_config->value(whKey(n), false).toBool());
 }
 
 void SearchPanel::togglePriceColumn(bool checked)
 {
     const bool show = checked && seesPurchasePrice(m_level);
-    m_config.setValue(QStringLiteral("ShowPrice"), show);
-    m_priceView->setColumnHidden(PriceTableModel::Price, !show);
+    m_config->setValue(QStringLiteral("ShowPrice"), show);
+    setColumnVisible(QStringLiteral("PRICE"), show);
 }
 
 void SearchPanel::toggleGroupColumn(bool checked)
 {
-    m_config.setValue(QStringLiteral("ShowGroup"), checked);
-    m_priceView->setColumnHidden(PriceTableModel::Group, !checked);
-    emit groupColumnToggled(checked);
+    m_config->setValue(QStringLiteral("ShowGroup"), checked);
+    setColumnVisible(QStringLiteral("GROUPCODE"), checked);
+}
+
+void SearchPanel::setColumnVisible(const QString &column, bool visible)
+{
+    if (column == QLatin1String("PRICE")) {
+        m_priceView->setColumnHidden(PriceTableModel::Price, !visible);
+    } else if (column == QLatin1String("GROUPCODE")) {
+        m_priceView->setColumnHidden(PriceTableModel::Group, !visible);
+        emit groupColumnToggled(visible);
+    } else if (column.startsWith(QLatin1String("WH")) && column.size() == 3 && column.at(2).isDigit()) {
+        m_whVisible[column.at(2).digitValue()] = visible;
+        applyWarehouseVisibility();
+    }
 }
 
 void SearchPanel::toggleWarehouse(int n, bool checked)
@@ -284,9 +341,8 @@ void SearchPanel::toggleWarehouse(int n, bool checked)
         return;
     }
     a->setText(wh->actionCaption());
-    m_config.setValue(whKey(n), checked);
-    m_whVisible[n] = checked;
-    applyWarehouseVisibility();
+    m_config->setValue(whKey(n), checked);
+    setColumnVisible(QStringLiteral("WH%1").arg(n), checked);
 }
 
 void SearchPanel::applyWarehouseVisibility()
@@ -316,13 +372,18 @@ void SearchPanel::refreshWarehouses()
 
 void SearchPanel::toggleFilter(bool checked)
 {
-    m_config.setValue(QStringLiteral("Exists"), checked);
+    m_config->setValue(QStringLiteral("Exists"), checked);
+    setInStockOnly(checked);
+}
+
+void SearchPanel::setInStockOnly(bool on)
+{
     try {
-        m_priceModel->setInStockOnly(checked);
+        m_priceModel->setInStockOnly(on);
     } catch (const StoreError &e) {
         showError(e.message());
     }
-    emit priceFilterChanged(checked, checked ? QStringLiteral("Наличие") : QStringLiteral("Все"));
+    emit priceFilterChanged(on, on ? QStringLiteral("Наличие") : QStringLiteral("Все"));
 }
 
 void SearchPanel::runSearch(const QString &typed)
@@ -335,6 +396,7 @@ void SearchPanel::runSearch(const QString &typed)
         while (m_searchBox->count() > SearchHistory::Capacity)
             m_searchBox->removeItem(m_searchBox->count() - 1);
         m_searchBox->setEditText(typed);
+        emit historyChanged(m_history.entries());
     }
     SearchResult r;
     try {
@@ -424,7 +486,25 @@ void SearchPanel::changeGroup()
     }
 }
 
-void SearchPanel::saveHistory() { m_history.save(m_config); }
+void SearchPanel::saveHistory()
+{
+    if (m_config)
+        m_history.save(*m_config);
+}
+
+void SearchPanel::setHistory(const QStringList &entries)
+{
+    m_history = SearchHistory();
+    for (auto it = entries.crbegin(); it != entries.crend(); ++it)
+        m_history.add(*it);
+    const QString typed = m_searchBox->currentText();
+    m_searchBox->clear();
+    m_searchBox->addItems(m_history.entries());
+    m_searchBox->setCurrentIndex(-1);
+    m_searchBox->setEditText(typed);
+}
+
+void SearchPanel::setUserLevel(const QString &level) { m_level = level; }
 
 void SearchPanel::showError(const QString &text) { m_dialogs.error(this, text); }
 

@@ -25,14 +25,33 @@ class Store;
 
 // The search area of the main window: the group " Поиск " (search box with history, found label, variant
 // list), the own-stock grid and the suppliers' price grid, with the view actions that belong to them.
-// The main window may take the three group boxes into its own layout; the panel keeps working on them.
+// Standing alone it owns those actions and keeps their state in the configuration. Inside the main window
+// it is a guest: its widgets go into the main window's group boxes, and the main window's actions of the
+// same names, their gates and their configuration keys stay the main window's (see Host).
 class SearchPanel : public QWidget
 {
     Q_OBJECT
 public:
     using BalloonFunction = std::function<void(const QString &, BalloonKind, QWidget *)>;
 
+    // Where a guest panel lives: three group boxes, each with an empty vertical layout, the owner's
+    // actions by objectName, and the price grid's context menu.
+    struct Host
+    {
+        QGroupBox *searchArea = nullptr;
+        QGroupBox *ownStockArea = nullptr;
+        QGroupBox *priceArea = nullptr;
+        std::function<QAction *(const QString &name)> action;
+        // Gives the host's action of that name the panel's handler.
+        std::function<void(const QString &name, std::function<void()> handler)> attach;
+        QMenu *priceMenu = nullptr;
+    };
+
     SearchPanel(Store &store, const QString &userLevel, Dialogs &dialogs, Config &config, QWidget *parent = nullptr);
+    // A guest panel: EditSearch and actionChangeGroup of the host run the panel's handlers; the host
+    // reports its view options through setColumnVisible() and setInStockOnly(), hands the search history
+    // over with setHistory() and keeps what historyChanged() announces. The panel itself stays hidden.
+    SearchPanel(Store &store, Dialogs &dialogs, const Host &host, QWidget *parent = nullptr);
     ~SearchPanel() override;
 
     QGroupBox *searchGroup() const { return m_searchGroup; }
@@ -69,12 +88,24 @@ public:
     // Runs a search as Enter in the search box does.
     void runSearch(const QString &typed);
     void showVariant(const QString &crossNumber);
-    // Writes the search history into the configuration (the main window calls it before saving at exit).
+    // Writes the search history into the configuration (standing alone; a guest's history is its host's).
     void saveHistory();
+    // The history as its owner loaded it, newest first.
+    void setHistory(const QStringList &entries);
+    // The user level after login (basket and group change rights of a guest panel).
+    void setUserLevel(const QString &level);
+    const QString &userLevel() const { return m_level; }
     // Warehouse captions and columns after the warehouses changed (settings dialog).
     void refreshWarehouses();
 
+public slots:
+    // Shows or hides a price grid column by its `price` name: "PRICE", "GROUPCODE", "WH0" ... "WH8".
+    void setColumnVisible(const QString &column, bool visible);
+    void setInStockOnly(bool on);
+
 signals:
+    // The search history changed (newest first).
+    void historyChanged(const QStringList &entries);
     void basketRequested(const PriceRow &row);
     // The in-stock filter: status panel text "Наличие" or "Все".
     void priceFilterChanged(bool inStockOnly, const QString &statusText);
@@ -88,7 +119,8 @@ protected:
 
 private:
     void buildActions();
-    void buildWidgets();
+    void followActions(const Host &host);
+    void buildWidgets(const Host *host);
     void restoreViewOptions();
     void togglePriceColumn(bool checked);
     void toggleGroupColumn(bool checked);
@@ -103,7 +135,7 @@ private:
     Store &m_store;
     QString m_level;
     Dialogs &m_dialogs;
-    Config &m_config;
+    Config *m_config = nullptr; // none for a guest: the host keeps the configuration
     SearchHistory m_history;
     BalloonFunction m_balloon;
     std::unique_ptr<KeyboardLayout> m_keyboard;

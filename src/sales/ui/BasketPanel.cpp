@@ -155,6 +155,14 @@ QAction *BasketPanel::makeAction(const QString &name, const QString &caption, co
 
 QAction *BasketPanel::action(const QString &name) const { return m_byName.value(name); }
 
+void BasketPanel::setContextMenu(QMenu *menu)
+{
+    if (menu)
+        m_menu = menu;
+}
+
+void BasketPanel::setGroupColumnVisible(bool visible) { m_grid->setColumnHidden(ColGroup, !visible); }
+
 void BasketPanel::bindAction(QAction *outer)
 {
     QAction *own = action(outer->objectName());

@@ -45,6 +45,10 @@ public:
     QList<QAction *> basketActions() const { return m_actions; }
     QToolBar *toolBar() const { return m_toolBar; }
     QMenu *contextMenu() const { return m_menu; }
+    // The grid's context menu from now on (the main window's, which holds its own basket actions).
+    void setContextMenu(QMenu *menu);
+    // The group column follows the price grid's group option.
+    void setGroupColumnVisible(bool visible);
 
     void setCurrentPriceLine(const std::optional<PriceLine> &line);
     void setNumberAsker(NumberAsker asker) { m_ask = std::move(asker); }

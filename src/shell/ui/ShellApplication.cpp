@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -37,7 +38,8 @@ bool ShellApplication::create()
     m_splash->setProgress(QStringLiteral("Загрузка программы ..."));
     try {
         m_session
-            = Startup::run(m_dir, version, [this](const QString &text) { m_splash->setProgress(text); });
+            = Startup::run(m_dir, version, [this](const QString &text) { m_splash->setProgress(text); },
+                           m_reportsStage);
     } catch (const StoreError &e) {
         m_splash->hide();
         m_dialogs.error(nullptr, e.message());
@@ -83,6 +85,7 @@ int ShellApplication::exec()
     m_main->showMaximized();
     if (!m_screenshotDir.isEmpty()) {
         QTimer::singleShot(800, m_main.get(), [this] {
+            typeScreenshotSearch();
             grab(m_main.get(), QStringLiteral("main.png"));
             // Each top-level menu opened in turn, for checking the menu tree.
             int n = 0;
@@ -106,6 +109,28 @@ void ShellApplication::setScreenshots(const QString &dir, const QString &user)
 {
     m_screenshotDir = dir;
     m_screenshotUser = user;
+}
+
+// Types the text into the part search box and releases Enter there, as a user does.
+void ShellApplication::typeScreenshotSearch()
+{
+    if (m_screenshotSearch.isEmpty())
+        return;
+    auto *box = m_main->findChild<QComboBox *>(QStringLiteral("searchBox"));
+    if (!box || !box->lineEdit() || !box->isVisible())
+        return;
+    // A search with several variants shows a modal balloon; it is closed so the pictures go on.
+    QTimer::singleShot(1500, m_main.get(), [] {
+        if (QWidget *modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    box->setFocus();
+    box->lineEdit()->setText(m_screenshotSearch.toUpper());
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(box->lineEdit(), &press);
+    QCoreApplication::sendEvent(box->lineEdit(), &release);
+    QCoreApplication::processEvents();
 }
 
 void ShellApplication::grab(QWidget *w, const QString &file) const

@@ -3,6 +3,7 @@
 #include "shell/ProgramDir.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 class Dialogs;
@@ -36,9 +37,14 @@ public:
     // Saves pictures of the login and main windows into `dir`, logging in as `user` (empty: the
     // preselected user) with the password of $DETALIX_PASSWORD, then closes the program normally.
     void setScreenshots(const QString &dir, const QString &user);
+    // In screenshot mode: typed into the part search box before the main window is grabbed.
+    void setScreenshotSearch(const QString &text) { m_screenshotSearch = text; }
+    // Opens the report project at its start-up stage; set before create().
+    void setReportsStage(std::function<void(Session &)> stage) { m_reportsStage = std::move(stage); }
 
 private:
     void grab(QWidget *w, const QString &file) const;
+    void typeScreenshotSearch();
 
     ProgramDir m_dir;
     Dialogs &m_dialogs;
@@ -48,4 +54,6 @@ private:
     int m_exitCode = Ok;
     QString m_screenshotDir;
     QString m_screenshotUser;
+    QString m_screenshotSearch;
+    std::function<void(Session &)> m_reportsStage;
 };

@@ -309,10 +309,33 @@ void TformMain::setWindow(const QString &actionName, QWidget *window, OpenMode m
     });
 }
 
+void TformMain::follow(const QString &actionName, QAction *source)
+{
+    QAction *a = action(actionName);
+    if (!a || !source)
+        return;
+    m_followed.insert(actionName, source);
+    connect(source, &QAction::changed, a, [this, a] { updateEnabled(a); });
+    QPointer<QAction> s(source);
+    attach(actionName, [s] {
+        if (s && s->isEnabled())
+            s->trigger();
+    });
+}
+
+bool TformMain::enabledBy(QAction *a) const
+{
+    const QString name = a->objectName();
+    if (!m_attached.contains(name))
+        return false;
+    const auto followed = m_followed.constFind(name);
+    return followed == m_followed.cend() || (*followed && (*followed)->isEnabled());
+}
+
 void TformMain::updateEnabled(QAction *a)
 {
     const bool allowed = !m_started || m_session.may(a->objectName());
-    a->setEnabled(allowed && m_attached.contains(a->objectName()));
+    a->setEnabled(allowed && enabledBy(a));
 }
 
 void TformMain::applyUserLevel()
@@ -320,7 +343,7 @@ void TformMain::applyUserLevel()
     for (QAction *a : m_actions) {
         const bool allowed = m_session.may(a->objectName());
         a->setVisible(allowed);
-        a->setEnabled(allowed && m_attached.contains(a->objectName()));
+        a->setEnabled(allowed && enabledBy(a));
     }
     for (QToolBar *tb : m_toolBars) {
         const bool allowed = m_session.may(tb->objectName());

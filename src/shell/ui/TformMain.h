@@ -48,6 +48,9 @@ public:
     void setWindow(const QString &actionName, QWidget *window, OpenMode mode, bool focusIfVisible = false,
                    std::function<void()> beforeShow = {});
     bool isAttached(const QString &actionName) const { return m_attached.contains(actionName); }
+    // Makes the action stand for `source`, an action of a panel with its own enabling rule: it triggers
+    // `source` and is enabled only while `source` is (and the gates allow it).
+    void follow(const QString &actionName, QAction *source);
 
     // The work area's containers, each with an empty vertical layout for its owner to fill.
     QGroupBox *searchArea() const { return m_search; }
@@ -97,6 +100,7 @@ private:
     void buildContextMenus();
     void attachOwnActions();
     void updateEnabled(QAction *a);
+    bool enabledBy(QAction *a) const; // attached and, for a followed action, its source enabled
     void viewOptionExecute(QAction *a);
     void restoreViewOption(QAction *a, bool stored);
     void editExecute(const QString &name);
@@ -108,6 +112,7 @@ private:
     QList<QAction *> m_actions;
     QHash<QString, QAction *> m_byName;
     QSet<QString> m_attached;
+    QHash<QString, QPointer<QAction>> m_followed;
     QList<QMenu *> m_menus;
     QList<QToolBar *> m_toolBars;
     QGroupBox *m_search = nullptr;

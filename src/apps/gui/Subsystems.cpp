@@ -1,0 +1,214 @@
+#include "Subsystems.h"
+
+#include "catalogue/PriceTableModel.h"
+#include "catalogue/ui/GroupsDialog.h"
+#include "catalogue/ui/SearchPanel.h"
+#include "documents/ui/ReportPreview.h"
+#include "sales/CurrentClient.h"
+#include "sales/SalesUser.h"
+#include "sales/ui/BasketPanel.h"
+#include "sales/ui/TformClients.h"
+#include "shell/ActionCatalog.h"
+#include "shell/Session.h"
+#include "shell/ui/Dialogs.h"
+#include "shell/ui/ShellApplication.h"
+#include "shell/ui/TformMain.h"
+#include "shell/ui/setup/DirectoryModel.h"
+#include "shell/ui/setup/DirectoryPage.h"
+#include "shell/ui/setup/TFormSetup.h"
+#include "store/StoreError.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QItemSelectionModel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolBar>
+
+namespace {
+
+// The settings window's opening actions and the page each one selects.
+const std::pair<const char *, TFormSetup::Page> setupOpeners[] = {
+    {"actSetup", TFormSetup::Common},       {"actionSupplier", TFormSetup::Suppliers},
+    {"actionCars", TFormSetup::Cars},       {"actionUsers", TFormSetup::Users},
+    {"actionSklady", TFormSetup::Warehouses}, {"actionRegion", TFormSetup::Regions},
+    {"actSetup2", TFormSetup::Parameters},  {"actionOwners", TFormSetup::Owners},
+};
+
+PriceLine priceLine(const PriceRow &row)
+{
+    return {row.supplier, row.partNumber, row.groupCode, row.supName, row.partName, row.roznica};
+}
+
+} // namespace
+
+Subsystems::Subsystems(Dialogs &dialogs, QString executableDir, QObject *parent)
+    : QObject(parent)
+    , m_dialogs(dialogs)
+    , m_executableDir(std::move(executableDir))
+    , m_client(new CurrentClient(this))
+{
+}
+
+Subsystems::~Subsystems() = default;
+
+void Subsystems::prepare(ShellApplication &shell)
+{
+    shell.setReportsStage([this](Session &session) { openReports(session); });
+}
+
+void Subsystems::openReports(Session &session)
+{
+    ReportPreview::setSaveDirectory(session.home.reportsDir());
+    try {
+        m_reports.open(ReportProject::locate(session.home.path(), m_executableDir));
+    } catch (const StoreError &e) {
+        m_dialogs.warning(nullptr, e.message());
+    }
+}
+
+void Subsystems::install(TformMain &main)
+{
+    m_main = &main;
+    installSearch();
+    installBasket();
+    installClients();
+    connect(&main, &TformMain::loggedIn, this, &Subsystems::loggedIn);
+}
+
+void Subsystems::installSearch()
+{
+    TformMain &main = *m_main;
+    SearchPanel::Host host;
+    host.searchArea = main.searchArea();
+    host.ownStockArea = main.ownStockArea();
+    host.priceArea = main.supplierPriceArea();
+    host.action = [&main](const QString &name) { return main.action(name); };
+    host.attach = [&main](const QString &name, std::function<void()> handler) {
+        main.attach(name, std::move(handler));
+    };
+    host.priceMenu = main.priceContextMenu();
+    m_search = new SearchPanel(*main.session().store, main.dialogs(), host, &main);
+
+    // The main window keeps the view options and the history; the panel shows what they say.
+    connect(&main, &TformMain::priceColumnVisibilityChanged, m_search, &SearchPanel::setColumnVisible);
+    connect(&main, &TformMain::inStockFilterChanged, m_search, &SearchPanel::setInStockOnly);
+    connect(&main, &TformMain::searchHistoryLoaded, m_search, &SearchPanel::setHistory);
+    Session *session = &main.session();
+    connect(m_search, &SearchPanel::historyChanged, this,
+            [session](const QStringList &entries) { session->searchHistory = entries; });
+}
+
+void Subsystems::installBasket()
+{
+    TformMain &main = *m_main;
+    Session &session = main.session();
+    m_basket = new BasketPanel(*session.store, main.dialogs(), *m_client, main.basketArea());
+    main.basketArea()->layout()->addWidget(m_basket);
+    // The basket's actions stand in the main window's tool bar band and context menu.
+    m_basket->toolBar()->hide();
+    m_basket->setContextMenu(main.basketContextMenu());
+    for (const QString &name : ActionCatalog::basketActions())
+        main.follow(name, m_basket->action(name));
+
+    connect(m_search, &SearchPanel::groupColumnToggled, m_basket, &BasketPanel::setGroupColumnVisible);
+    connect(m_search->priceView()->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &Subsystems::priceLineChanged);
+    connect(m_search->priceModel(), &QAbstractItemModel::modelReset, this, &Subsystems::priceLineChanged);
+    connect(m_search, &SearchPanel::variantShown, this, &Subsystems::priceLineChanged);
+    connect(m_search, &SearchPanel::basketRequested, m_basket,
+            [this](const PriceRow &row) { m_basket->insertPrice(priceLine(row)); });
+    SearchPanel *search = m_search;
+    connect(m_basket, &BasketPanel::partSearchFocusRequested, search, [search] {
+        search->searchBox()->setFocus();
+        search->searchBox()->lineEdit()->selectAll();
+    });
+}
+
+void Subsystems::priceLineChanged()
+{
+    if (!m_basket || !m_search)
+        return;
+    const std::optional<PriceRow> row = m_search->currentPriceRow();
+    m_basket->setCurrentPriceLine(row ? std::optional<PriceLine>(priceLine(*row)) : std::nullopt);
+}
+
+void Subsystems::installClients()
+{
+    TformMain &main = *m_main;
+    Session &session = main.session();
+    ClientsWindowHooks hooks;
+    hooks.pickGroup = [this](QWidget *parent) { return pickGroup(parent); };
+    hooks.pickCarMake = [this](QWidget *parent) { return pickCarMake(parent); };
+    hooks.showWait = [&main](const QString &text) { main.ShowWait(text); };
+    hooks.hideWait = [&main] { main.HideWait(); };
+    m_clients = new TformClients(*session.store, main.dialogs(), *m_client, SalesUser{}, session.home.reportsDir(),
+                                 std::move(hooks), &main);
+    TformClients *clients = m_clients;
+    main.setWindow(QStringLiteral("actionClients"), clients, TformMain::OpenMode::Modal, false,
+                   [clients] { clients->tabs()->setCurrentIndex(0); });
+}
+
+void Subsystems::loggedIn(const QString &loginName, const QString &level)
+{
+    TformMain &main = *m_main;
+    Session &session = main.session();
+    const SalesUser user{loginName, level};
+    m_search->setUserLevel(level);
+    m_basket->setUser(user);
+    m_clients->setUser(user);
+
+    m_setup = new TFormSetup(*session.store, loginName, level, main.dialogs(), &main);
+    connect(m_setup, &TFormSetup::warehousesChanged, m_search, &SearchPanel::refreshWarehouses);
+    for (const auto &[name, page] : setupOpeners) {
+        TFormSetup *setup = m_setup;
+        const int p = page;
+        main.setWindow(QString::fromLatin1(name), setup, TformMain::OpenMode::Modal, false,
+                       [setup, p] { setup->setPage(p); });
+    }
+
+    m_groups = new TFormGroups(*session.store, level, main.dialogs(), &main);
+    TFormGroups *groups = m_groups;
+    main.setWindow(QStringLiteral("actionGroups"), groups, TformMain::OpenMode::Modal, false, [groups] {
+        groups->setSupplierFilter(QString());
+    });
+}
+
+std::optional<PickedGroup> Subsystems::pickGroup(QWidget *parent)
+{
+    if (!m_main)
+        return std::nullopt;
+    // The group directory; the group it stands on when it closes is the one picked.
+    TFormGroups dialog(*m_main->session().store, m_main->session().level(), m_dialogs, parent);
+    dialog.exec();
+    if (dialog.editing())
+        return std::nullopt;
+    const std::optional<GroupInfo> g = dialog.currentGroup();
+    if (!g)
+        return std::nullopt;
+    return PickedGroup{g->code, g->supplier, g->name};
+}
+
+std::optional<QString> Subsystems::pickCarMake(QWidget *)
+{
+    if (!m_setup)
+        return std::nullopt;
+    // The settings window on its car makes page; its previous page comes back afterwards.
+    const int previous = m_setup->tabs()->currentIndex();
+    const int result = m_setup->openPage(TFormSetup::Cars);
+    std::optional<QString> make;
+    if (result == QDialog::Accepted) {
+        DirectoryPage *page = m_setup->directoryPage(TFormSetup::Cars);
+        const QModelIndex current = page->grid()->currentIndex();
+        if (current.isValid()) {
+            const QString name
+                = page->model()->index(current.row(), page->model()->column(QStringLiteral("CARSNAME"))).data().toString();
+            if (!name.isEmpty())
+                make = name;
+        }
+    }
+    m_setup->setPage(previous);
+    return make;
+}

@@ -1,0 +1,250 @@
+#include "shell/ShellTestSupport.h"
+
+#include "apps/gui/Subsystems.h"
+#include "catalogue/PriceTableModel.h"
+#include "catalogue/ui/GroupsDialog.h"
+#include "catalogue/ui/SearchPanel.h"
+#include "demo/DemoShop.h"
+#include "sales/ui/BasketPanel.h"
+#include "sales/ui/TformClients.h"
+#include "shell/ui/TformMain.h"
+#include "shell/ui/setup/TFormSetup.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+bool inside(QWidget *w, QWidget *ancestor) { return w && ancestor && ancestor->isAncestorOf(w); }
+
+// Runs `step` while the next modal dialog is open, then closes it.
+void whileModal(std::function<void(QWidget *)> step)
+{
+    QTimer::singleShot(0, [step = std::move(step)] {
+        QWidget *modal = QApplication::activeModalWidget();
+        step(modal);
+        if (modal)
+            modal->close();
+    });
+}
+
+} // namespace
+
+class Wiring : public EngineTest
+{
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        DemoShop::fill(store(), DemoShop::users(QStringLiteral("x")));
+    }
+    void TearDown() override
+    {
+        main.reset();
+        subsystems.reset();
+        session.reset();
+        EngineTest::TearDown();
+    }
+    // Start-up, installation and login as the program runs them; `ini` changes the configuration first.
+    void start(const QString &user, const QString &level, const std::function<void(Config &)> &ini = {})
+    {
+        subsystems = std::make_unique<Subsystems>(dialogs, QString());
+        session = Startup::run(
+            db().home(), VersionInfo::fromBuild(), [this](const QString &t) { stages << t; },
+            [this](Session &s) { subsystems->openReports(s); });
+        if (ini)
+            ini(session->config);
+        main = std::make_unique<TformMain>(*session, dialogs);
+        main->setNetworkCheck([](const QString &) { return false; });
+        subsystems->install(*main);
+        main->startSession({user, user, level});
+        main->applyUserLevel();
+        main->resize(1200, 800);
+        main->show();
+    }
+    void typeSearch(const QString &text)
+    {
+        QComboBox *box = subsystems->searchPanel()->searchBox();
+        box->lineEdit()->clear();
+        box->setFocus();
+        QTest::keyClicks(box->lineEdit(), text);
+        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+    }
+    QAction *action(const char *name) { return main->action(QString::fromLatin1(name)); }
+    // Every action of this name anywhere in the main window and its panels.
+    int actionsNamed(const QString &name)
+    {
+        int n = 0;
+        for (QAction *a : main->findChildren<QAction *>())
+            n += a->objectName() == name;
+        return n;
+    }
+
+    RecordingDialogs dialogs;
+    QStringList stages;
+    std::unique_ptr<Subsystems> subsystems;
+    std::unique_ptr<Session> session;
+    std::unique_ptr<TformMain> main;
+};
+
+// The panels sit in the main window's areas and the main window's actions are the only ones of their
+// names: the search panel and the basket follow them.
+TEST_P(Wiring, PanelsLiveInTheMainWindowWithOneActionPerName)
+{
+    start(QStringLiteral("director"), QStringLiteral("D"));
+    SearchPanel *search = subsystems->searchPanel();
+    EXPECT_TRUE(inside(search->searchBox(), main->searchArea()));
+    EXPECT_TRUE(inside(search->ownStockView(), main->ownStockArea()));
+    EXPECT_TRUE(inside(search->priceView(), main->supplierPriceArea()));
+    EXPECT_TRUE(inside(subsystems->basketPanel(), main->basketArea()));
+    EXPECT_FALSE(search->isVisible()); // only its widgets show, in the main window's group boxes
+    EXPECT_TRUE(search->searchBox()->isVisible());
+    EXPECT_TRUE(subsystems->basketPanel()->isVisible());
+    EXPECT_FALSE(subsystems->basketPanel()->toolBar()->isVisible()); // the main window's band stands for it
+
+    QStringList names{"EditSearch", "actionPriceFieldPrice", "actionPriceFieldGroup", "actionPriceFilter",
+                      "actionChangeGroup"};
+    for (int n = 0; n <= 8; ++n)
+        names << QStringLiteral("actionPriceFieldWH%1").arg(n);
+    for (const QString &name : names) {
+        EXPECT_EQ(actionsNamed(name), 1) << name.toStdString();
+        EXPECT_TRUE(main->isAttached(name)) << name.toStdString();
+    }
+    for (const char *name : {"EditSearch", "actionPriceFilter", "actionPriceFieldGroup", "actSetup",
+                             "actionClients", "actionGroups", "actionUsers", "actionOwners"})
+        EXPECT_TRUE(action(name)->isEnabled()) << name;
+    EXPECT_FALSE(action("actionChangeGroup")->isVisible()); // administrators only
+
+    // F7 puts the focus into the search box.
+    main->activateWindow();
+    search->priceView()->setFocus();
+    action("EditSearch")->trigger();
+    EXPECT_TRUE(search->searchBox()->hasFocus() || !main->isActiveWindow());
+}
+
+// A salesman's road: search a number with punctuation, take the cheapest offer into the basket through the
+// main window's action, see the total; the history and the view options belong to the main window.
+TEST_P(Wiring, SearchFeedsTheBasketThroughTheMainWindow)
+{
+    start(QStringLiteral("ivanov"), QStringLiteral("M"), [](Config &c) {
+        c.setFlag(QStringLiteral("ShowPrice"), true);
+        c.setFlag(QStringLiteral("ShowGroup"), true);
+    });
+    SearchPanel *search = subsystems->searchPanel();
+    BasketPanel *basket = subsystems->basketPanel();
+    // Restored by the main window at login: the group column shows in both grids, the purchase price never
+    // for a manager, whatever the configuration said.
+    EXPECT_FALSE(search->priceView()->isColumnHidden(PriceTableModel::Group));
+    EXPECT_FALSE(basket->grid()->isColumnHidden(1));
+    EXPECT_TRUE(search->priceView()->isColumnHidden(PriceTableModel::Price));
+    EXPECT_FALSE(session->config.flag(QStringLiteral("ShowPrice")));
+
+    // The demo salesman's basket holds a line; the main window's clear runs the basket's.
+    ASSERT_FALSE(basket->view().lines.isEmpty());
+    ASSERT_TRUE(action("actionPreorderClear")->isEnabled());
+    action("actionPreorderClear")->trigger();
+    EXPECT_TRUE(basket->view().lines.isEmpty());
+    EXPECT_FALSE(action("actionPreorderClear")->isEnabled());
+    QAction *insert = action("actionPreorderInsertPrice");
+    EXPECT_FALSE(insert->isEnabled()); // no price row yet
+
+    typeSearch(QStringLiteral("w712-75"));
+    EXPECT_EQ(search->foundLabel()->text(), QStringLiteral("Ok"));
+    ASSERT_EQ(search->priceModel()->rowCount(), 3);
+    EXPECT_EQ(session->searchHistory.value(0), QStringLiteral("W71275"));
+    ASSERT_TRUE(insert->isEnabled());
+
+    basket->setNumberAsker([](QWidget *, const QString &, int, int, int) { return 2; });
+    insert->trigger();
+    ASSERT_EQ(basket->view().lines.size(), 1);
+    const PriceRow cheapest = search->priceModel()->rowAt(0);
+    EXPECT_EQ(basket->view().lines[0].partNumber, cheapest.partNumber);
+    EXPECT_EQ(basket->view().lines[0].count, 2);
+    EXPECT_EQ(basket->view().lines[0].retail, cheapest.roznica.roundedToKopecks());
+    EXPECT_EQ(basket->view().total, basket->view().lines[0].sum);
+    EXPECT_TRUE(action("actionPreorderEdit")->isEnabled());
+    EXPECT_TRUE(action("actionPreorderClear")->isEnabled());
+
+    // Enter on the price grid takes the current row; the second supplier's row is another line.
+    search->priceView()->setCurrentIndex(search->priceModel()->index(1, 0));
+    search->priceView()->setFocus();
+    QTest::keyClick(search->priceView(), Qt::Key_Return);
+    EXPECT_EQ(basket->view().lines.size(), 2);
+
+
+    // The in-stock option of the main window filters the panel's grid and is stored by the main window.
+    action("actionPriceFilter")->trigger();
+    EXPECT_TRUE(search->priceModel()->inStockOnly());
+    EXPECT_TRUE(session->config.flag(QStringLiteral("Exists")));
+    action("actionPriceFieldGroup")->trigger();
+    EXPECT_TRUE(search->priceView()->isColumnHidden(PriceTableModel::Group));
+    EXPECT_TRUE(basket->grid()->isColumnHidden(1));
+}
+
+// An accountant has no basket: panel and actions hidden, Enter on the price grid adds nothing.
+TEST_P(Wiring, AccountantSeesPricesButNoBasket)
+{
+    start(QStringLiteral("buh"), QStringLiteral("B"));
+    EXPECT_FALSE(main->basketArea()->isVisible());
+    EXPECT_FALSE(action("actionPreorderInsertPrice")->isVisible());
+    SearchPanel *search = subsystems->searchPanel();
+    typeSearch(QStringLiteral("W712/75"));
+    ASSERT_GT(search->priceModel()->rowCount(), 0);
+    EXPECT_FALSE(action("actionPreorderInsertPrice")->isEnabled());
+    search->priceView()->setFocus();
+    QTest::keyClick(search->priceView(), Qt::Key_Return);
+    EXPECT_EQ(count(store(), QStringLiteral("preorder"), QStringLiteral("SALESMAN = 'buh'")), 0);
+}
+
+// The openers of Part 1.1's table: each settings action opens the one settings window on its page; the
+// client window and the group directory open modally.
+TEST_P(Wiring, OpenersShowTheirWindows)
+{
+    start(QStringLiteral("Admin"), QStringLiteral("A"));
+    const std::pair<const char *, int> pages[] = {{"actSetup", 0},     {"actionSupplier", 1}, {"actionCars", 2},
+                                                  {"actionUsers", 3},  {"actionSklady", 4},   {"actionRegion", 5},
+                                                  {"actSetup2", 6},    {"actionOwners", 7}};
+    for (const auto &[name, page] : pages) {
+        int shown = -1;
+        QWidget *window = nullptr;
+        whileModal([&](QWidget *modal) {
+            window = modal;
+            if (auto *setup = qobject_cast<TFormSetup *>(modal))
+                shown = setup->tabs()->currentIndex();
+        });
+        action(name)->trigger();
+        EXPECT_EQ(window, subsystems->setupWindow()) << name;
+        EXPECT_EQ(shown, page) << name;
+    }
+    QWidget *window = nullptr;
+    whileModal([&](QWidget *modal) { window = modal; });
+    action("actionClients")->trigger();
+    EXPECT_EQ(window, subsystems->clientsWindow());
+    EXPECT_EQ(subsystems->clientsWindow()->user().name, QStringLiteral("Admin"));
+    window = nullptr;
+    whileModal([&](QWidget *modal) { window = modal; });
+    action("actionGroups")->trigger();
+    EXPECT_EQ(window, subsystems->groupsWindow());
+}
+
+// The report project opens at its own start-up stage, between the titles and the regional settings.
+TEST_P(Wiring, ReportProjectOpensAtItsStartupStage)
+{
+    start(QStringLiteral("director"), QStringLiteral("D"));
+    EXPECT_TRUE(subsystems->reports().isOpen());
+    EXPECT_TRUE(subsystems->reports().reportNames().contains(QStringLiteral("InvoiceD")));
+    const qsizetype reports = stages.indexOf(QStringLiteral("Загрузка отчетов ..."));
+    ASSERT_GT(reports, 0);
+    EXPECT_LT(reports, stages.indexOf(QStringLiteral("Изменение локальных настроек ...")));
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
+INSTANTIATE_ENGINES(Wiring);
