@@ -53,6 +53,9 @@ struct ReportDef
     QString fileName;   // in the reports directory
     QString menuText;   // the caption as the menu shows it, with its accelerator
     bool turnover = false; // listed in the submenu "Обороты"
+    // An error is shown as a warning and the file, as far as written, is still opened (rather than an
+    // error box and no file).
+    bool warnOnError = false;
     std::optional<DialogSetup> dialog;
     std::function<void(ReportRun &)> body;
 
