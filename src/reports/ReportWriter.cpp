@@ -54,7 +54,12 @@ void ReportWriter::line(const QString &text)
 {
     if (!m_file.isOpen())
         open();
-    m_buffer += m_encoder.encode(text);
+    QByteArray bytes = m_encoder.encode(text);
+    // A character Windows-1251 lacks comes out as SUB; text editors show "?" for it, as the system always
+    // wrote such characters.
+    if (bytes.contains('\x1A') && !text.contains(QChar(0x1A)))
+        bytes.replace('\x1A', '?');
+    m_buffer += bytes;
     m_buffer += "\r\n";
     ++m_lines;
     if (m_buffer.size() >= FlushSize)
