@@ -176,9 +176,10 @@ int main(int argc, char **argv)
             QFile::rename(part, file);
         }
         const Measure m = measure(app.applicationFilePath(), file, dir.filePath(QStringLiteral("reports")));
-        out << n << "\t" << QString::number(m.baseline, 'f', 1) << "\t" << QString::number(m.report, 'f', 1) << "\t"
-            << QString::number(m.report / m.baseline, 'f', 2) << "\t" << QString::number(m.peakKb / 1024.0, 'f', 1)
-            << "\t" << QString::number(m.sqliteKb / 1024.0, 'f', 1) << "\n";
+        out << n << "\t" << QString::number(m.baseline, 'f', 1) << "\t" << QString::number(m.report, 'f', 1)
+            << "\t" << QString::number(m.report / m.baseline, 'f', 2) << "\t"
+            << QString::number(m.peakKb / 1024.0, 'f', 1) << "\t"
+            << QString::number(m.sqliteKb / 1024.0, 'f', 1) << "\n";
         out.flush();
         (n == units ? large : small) = m;
     }

@@ -20,7 +20,10 @@ double divide(Money numerator, Money denominator)
     return divide(double(numerator.raw()), double(denominator.raw()));
 }
 
-double divide(Money numerator, qlonglong denominator) { return divide(numerator.toDouble(), double(denominator)); }
+double divide(Money numerator, qlonglong denominator)
+{
+    return divide(numerator.toDouble(), double(denominator));
+}
 
 double divideOr(double numerator, double denominator, double whenZero)
 {

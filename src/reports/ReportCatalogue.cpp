@@ -6,8 +6,8 @@ namespace ReportCatalogue {
 
 namespace {
 
-ReportDef entry(const char *action, const char *caption, const char *file, const char *hint, const char *menuText,
-                bool turnover, std::optional<DialogSetup> dialog, void (*body)(ReportRun &))
+ReportDef entry(const char *action, const char *caption, const char *file, const char *hint,
+    const char *menuText, bool turnover, std::optional<DialogSetup> dialog, void (*body)(ReportRun &))
 {
     ReportDef d;
     d.action = QString::fromUtf8(action);

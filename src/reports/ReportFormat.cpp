@@ -18,8 +18,8 @@ struct Directive
 
 [[noreturn]] void invalid(QStringView pattern, const char *why)
 {
-    throw std::invalid_argument(QStringLiteral("Format \"%1\": %2").arg(pattern.toString(), QLatin1String(why))
-                                    .toStdString());
+    throw std::invalid_argument(
+        QStringLiteral("Format \"%1\": %2").arg(pattern.toString(), QLatin1String(why)).toStdString());
 }
 
 // Parses the directive starting after '%' at `pos`; leaves `pos` after its conversion letter.

@@ -22,7 +22,8 @@ ReportQuery &ReportQuery::add(const QString &text)
     return *this;
 }
 
-ReportQuery &ReportQuery::addStates(const QString &column, const UnitState::StateSet &states, const QString &prefix)
+ReportQuery &ReportQuery::addStates(
+    const QString &column, const UnitState::StateSet &states, const QString &prefix)
 {
     m_text += column + QStringLiteral(" IN (") + states.placeholders(prefix) + QLatin1Char(')');
     const QStringList letters = states.letters();

@@ -13,6 +13,12 @@ ReportRun::ReportRun(const ReportEnvironment &env, const ReportDef &def, ReportP
 {
 }
 
+void ReportRun::setPeriod(const QDate &begin, const QDate &end)
+{
+    m_params.begin = begin;
+    m_params.end = end;
+}
+
 QString ReportRun::nowText() const { return ReportFormat::dateTime(m_env.clock()); }
 
 void ReportRun::heading(const QString &subtitle)
@@ -42,8 +48,15 @@ QString run(const ReportEnvironment &env, const ReportDef &def, const ReportPara
     if (!env.store)
         throw StoreError(QStringLiteral("База данных не открыта"));
     ReportRun run(env, def, params);
-    def.body(run);
-    run.out().finish();
+    try {
+        def.body(run);
+        run.out().finish();
+    } catch (const StoreError &) {
+        throw;
+    } catch (const std::exception &e) {
+        // One error model for every caller: a failure of any kind ends the report with its text.
+        throw StoreError(QString::fromUtf8(e.what()));
+    }
     return run.out().path();
 }
 

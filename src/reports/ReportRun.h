@@ -35,6 +35,9 @@ public:
     // The date of the run (the reports' "today") and "now" as the report lines show it, taken when called.
     QDate today() const { return m_today; }
     QString nowText() const;
+    // Reports that ask for nothing but cover a period of their own (the yearly reports) set it here, so
+    // that their queries bind it as :dBegin and :dEnd like a period chosen in the dialog.
+    void setPeriod(const QDate &begin, const QDate &end);
     // The period's dates as the reports write them.
     QString beginText() const { return ReportFormat::date(m_params.begin); }
     QString endText() const { return ReportFormat::date(m_params.end); }
@@ -61,14 +64,14 @@ namespace ReportEngine {
 QString filePath(const ReportEnvironment &env, const ReportDef &def);
 
 // Runs the report with the given values: its queries, its file (overwritten), nothing opened. Returns the
-// file's path. Throws StoreError (engine errors, the file, a division by zero, a report not built yet);
-// the file is then left as far as it was written.
+// file's path. Throws StoreError (engine errors, the file, a division by zero, a report not built yet, any
+// other failure with its text); the file is then left as far as it was written.
 QString run(const ReportEnvironment &env, const ReportDef &def, const ReportParams &params);
 
 // The values a report runs with when nobody changes the dialog (the command line, tests): the dialog's
 // initial dates, no client type and no supplier unless given. `today` is the run's date. Values the
 // report's dialog would not let a user set are ignored. Throws UserError for an unknown supplier.
 ReportParams defaultParams(Store &store, const ReportDef &def, const QDate &today, const QDate &begin = {},
-                           const QDate &end = {}, const QString &clientType = {}, const QString &supplier = {});
+    const QDate &end = {}, const QString &clientType = {}, const QString &supplier = {});
 
 } // namespace ReportEngine

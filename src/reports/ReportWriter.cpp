@@ -68,6 +68,14 @@ void ReportWriter::line(const QString &text)
 
 void ReportWriter::ruler(const QList<int> &widths) { line(ReportFormat::ruler(widths)); }
 
+void ReportWriter::tableHead(const QList<int> &widths, const QStringList &headings)
+{
+    ruler(widths);
+    for (const QString &h : headings)
+        line(h);
+    ruler(widths);
+}
+
 void ReportWriter::noData()
 {
     empty();

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QStringEncoder>
 
 // Writes the lines of one report file: Windows-1251, each line ended by CR LF, an existing file of the
@@ -24,6 +25,8 @@ public:
     void empty() { line(); }
     // A ruler of dash runs of the given widths with "+" between them.
     void ruler(const QList<int> &widths);
+    // The head of a table: a ruler, the heading lines, the ruler again.
+    void tableHead(const QList<int> &widths, const QStringList &headings);
     // The "no data" rule: an empty line and "Нет данных за указанный период".
     void noData();
 

@@ -20,9 +20,8 @@ void balance(ReportRun &run)
     ReportWriter &out = run.out();
     run.heading(QStringLiteral("по остатку товара на складе на ") + run.nowText());
     const QList<int> columns = {6, 22, 40, 8};
-    out.ruler(columns);
-    out.line(QStringLiteral("№ п/п |Код товара            |Наименование                            | Кол-во"));
-    out.ruler(columns);
+    out.tableHead(columns,
+        {QStringLiteral("№ п/п |Код товара            |Наименование                            | Кол-во")});
 
     qlonglong row = 0;
     qlonglong units = 0;

@@ -1,5 +1,6 @@
 #include "reports/Division.h"
 #include "reports/ReportFormat.h"
+#include "reports/ReportPeriod.h"
 #include "reports/Vat.h"
 
 #include <gtest/gtest.h>
@@ -63,8 +64,9 @@ TEST(ReportFormat, ADirectiveThatDoesNotFitItsValueIsAnError)
 TEST(ReportFormat, RulersLinesCurrencyAndDates)
 {
     EXPECT_EQ(ReportFormat::ruler({6, 22, 40, 8}),
-              QStringLiteral("------+----------------------+----------------------------------------+--------"));
-    EXPECT_EQ(ReportFormat::ruler({3, 2}, QLatin1Char('='), QLatin1Char('+'), true), QStringLiteral("===+==+"));
+        QStringLiteral("------+----------------------+----------------------------------------+--------"));
+    EXPECT_EQ(
+        ReportFormat::ruler({3, 2}, QLatin1Char('='), QLatin1Char('+'), true), QStringLiteral("===+==+"));
     EXPECT_EQ(ReportFormat::fill(4), QStringLiteral("----"));
     EXPECT_EQ(ReportFormat::fill(0), QString());
     EXPECT_EQ(ReportFormat::joined({QStringLiteral("a"), QStringLiteral("b")}), QStringLiteral("a|b"));
@@ -110,4 +112,22 @@ TEST(ReportDivision, DivisionByZeroIsAnErrorUnlessTheReportNamesAValue)
     EXPECT_DOUBLE_EQ(Division::divideOr(m("5"), Money(), 500.0), 500.0);
     EXPECT_DOUBLE_EQ(Division::divideOr(m("5"), qlonglong(0), 0.0), 0.0);
     EXPECT_DOUBLE_EQ(Division::divideOr(6.0, 3.0, -1.0), 2.0);
+}
+
+TEST(ReportPeriod, ThirteenMonthsEndWithTheCurrentMonth)
+{
+    const ThirteenMonths months(QDate(2026, 3, 15));
+    EXPECT_EQ(months.begin(), QDate(2025, 3, 1));
+    EXPECT_EQ(months.end(), QDate(2026, 3, 31));
+    EXPECT_EQ(months.month(1), QDate(2025, 3, 1));
+    EXPECT_EQ(months.month(13), QDate(2026, 3, 1));
+    EXPECT_EQ(months.index(QDate(2025, 3, 1)), 1);
+    EXPECT_EQ(months.index(QDate(2025, 12, 31)), 10);
+    EXPECT_EQ(months.index(QDate(2026, 3, 31)), 13);
+    EXPECT_EQ(months.index(QDate(2025, 2, 28)), 0);
+    EXPECT_EQ(months.index(QDate(2026, 4, 1)), 0);
+    EXPECT_EQ(months.index(QDate()), 0);
+    const ThirteenMonths december(QDate(2026, 12, 31));
+    EXPECT_EQ(december.begin(), QDate(2025, 12, 1));
+    EXPECT_EQ(december.end(), QDate(2026, 12, 31));
 }

@@ -1,4 +1,5 @@
 #include "ReportTestSupport.h"
+#include "reports/Division.h"
 #include "reports/ReportCatalogue.h"
 #include "reports/ui/ReportActions.h"
 #include "reports/ui/ReportRunner.h"
@@ -27,8 +28,15 @@ namespace {
 class RecordingDialogs : public Dialogs
 {
 public:
-    bool question(QWidget *, const QString &text) override { log << QStringLiteral("question: ") + text; return true; }
-    void information(QWidget *, const QString &text) override { log << QStringLiteral("information: ") + text; }
+    bool question(QWidget *, const QString &text) override
+    {
+        log << QStringLiteral("question: ") + text;
+        return true;
+    }
+    void information(QWidget *, const QString &text) override
+    {
+        log << QStringLiteral("information: ") + text;
+    }
     void warning(QWidget *, const QString &text) override { log << QStringLiteral("warning: ") + text; }
     void error(QWidget *, const QString &text) override { log << QStringLiteral("error: ") + text; }
     QStringList log;
@@ -66,7 +74,8 @@ TEST(DateDlg, StartsWithAllClientsAndAllSuppliersAndItsCaptions)
     EXPECT_FALSE(dlg.dbgridAddOn->isEnabled());
     EXPECT_EQ(dlg.findChild<QDateEdit *>(QStringLiteral("DateTimePickerB")), dlg.DateTimePickerB);
     dlg.setSuppliers(suppliers);
-    EXPECT_EQ(dlg.dbgridAddOn->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Поставщик"));
+    EXPECT_EQ(
+        dlg.dbgridAddOn->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Поставщик"));
     EXPECT_EQ(dlg.dbgridAddOn->model()->rowCount(), 3);
 }
 
@@ -86,7 +95,8 @@ TEST(DateDlg, EnablingRulesOfEachShapeAndTheCheckBoxClick)
     const Case cases[] = {
         {"supplier only", DialogSetup::supplierOnly(), today, false, false, true, true, false},
         {"turnover", DialogSetup::monthToDate(true, true), QDate(2026, 3, 1), true, true, true, true, false},
-        {"managers", DialogSetup::monthToDate(false, false), QDate(2026, 3, 1), true, false, true, false, false},
+        {"managers", DialogSetup::monthToDate(false, false), QDate(2026, 3, 1), true, false, true, false,
+            false},
         {"reconciliation", oneSupplier, QDate(2026, 3, 1), true, false, false, false, true},
     };
     TDateDlg dlg;
@@ -184,9 +194,11 @@ protected:
     void SetUp() override
     {
         db = std::make_unique<TestStore>(Engine::Sqlite);
-        runner = std::make_unique<ReportRunner>(environment(db->store(), db->home().reportsDir(), 20), dialogs);
-        wait = std::make_unique<CallbackWait>([this](const QString &t) { events << QStringLiteral("show ") + t; },
-                                              [this] { events << QStringLiteral("hide"); });
+        runner =
+            std::make_unique<ReportRunner>(environment(db->store(), db->home().reportsDir(), 20), dialogs);
+        wait = std::make_unique<CallbackWait>(
+            [this](const QString &t) { events << QStringLiteral("show ") + t; },
+            [this] { events << QStringLiteral("hide"); });
         runner->setWait(wait.get());
         runner->setFileOpener([this](const QString &path) { events << QStringLiteral("open ") + path; });
         for (const ReportDef &d : ReportCatalogue::all()) {
@@ -202,7 +214,10 @@ protected:
         return [this](const QString &name) { return actions.count(name) ? actions[name] : nullptr; };
     }
 
-    QString reportPath() const { return QDir(db->home().reportsDir()).filePath(QStringLiteral("report.txt")); }
+    QString reportPath() const
+    {
+        return QDir(db->home().reportsDir()).filePath(QStringLiteral("report.txt"));
+    }
 
     std::unique_ptr<TestStore> db;
     RecordingDialogs dialogs;
@@ -218,7 +233,7 @@ protected:
 TEST_F(ReportRunnerTest, TheMenuActionWritesTheFileUnderTheWaitWindowAndOpensIt)
 {
     RowWriter::insert(db->store(), QStringLiteral("skltovar"),
-                      Row{{QStringLiteral("PARTNUMBER"), QStringLiteral("A100")}, {QStringLiteral("STATE"), "S"}});
+        Row {{QStringLiteral("PARTNUMBER"), QStringLiteral("A100")}, {QStringLiteral("STATE"), "S"}});
     EXPECT_EQ(ReportActions::wire(lookup(), *runner), 1);
     QAction *ost = actions[QStringLiteral("actionReportsOst")];
     EXPECT_TRUE(ost->isEnabled());
@@ -264,10 +279,35 @@ TEST_F(ReportRunnerTest, AReportMarkedToWarnShowsAWarningAndStillOpensWhatItWrot
     EXPECT_EQ(readFile(path), QByteArray("\xCE\xD2\xD7\xC5\xD2\r\n"));
 }
 
+TEST_F(ReportRunnerTest, ADivisionByZeroEndsTheReportLikeADatabaseError)
+{
+    ReportDef def;
+    def.action = QStringLiteral("actionTest");
+    def.fileName = QStringLiteral("reporttest.txt");
+    def.body = [](ReportRun &run) {
+        run.out().line(QStringLiteral("ОТЧЕТ"));
+        run.out().line(ReportFormat::f(u"%6.2f", Division::divide(Money(), Money())));
+    };
+    EXPECT_TRUE(runner->run(def).isEmpty());
+    EXPECT_EQ(dialogs.log, QStringList({QStringLiteral("error: Деление на ноль")}));
+    EXPECT_EQ(events, QStringList({QStringLiteral("show Формирование отчета"), QStringLiteral("hide")}));
+    EXPECT_EQ(readFile(QDir(db->home().reportsDir()).filePath(def.fileName)),
+        QByteArray("\xCE\xD2\xD7\xC5\xD2\r\n"));
+
+    // A programming slip in a report (a directive that does not fit) reaches the user as an error too.
+    def.body = [](ReportRun &run) { run.out().line(ReportFormat::f(u"%d", "text")); };
+    dialogs.log.clear();
+    EXPECT_TRUE(runner->run(def).isEmpty());
+    ASSERT_EQ(dialogs.log.size(), 1);
+    EXPECT_TRUE(dialogs.log[0].startsWith(QStringLiteral("error: Format \"%d\"")))
+        << dialogs.log[0].toStdString();
+}
+
 TEST_F(ReportRunnerTest, AReportWithADialogRunsWithTheValuesShownEvenAfterCancel)
 {
     RowWriter::insert(db->store(), QStringLiteral("supplier"),
-                      Row{{QStringLiteral("SUPPLIER"), QStringLiteral("MAN")}, {QStringLiteral("NAME"), QStringLiteral("Манн")}});
+        Row {{QStringLiteral("SUPPLIER"), QStringLiteral("MAN")},
+            {QStringLiteral("NAME"), QStringLiteral("Манн")}});
     ReportParams seen;
     ReportDef def;
     def.action = QStringLiteral("actionTest");
@@ -287,7 +327,8 @@ TEST_F(ReportRunnerTest, AReportWithADialogRunsWithTheValuesShownEvenAfterCancel
     EXPECT_EQ(seen.begin, QDate(2026, 2, 1));
     EXPECT_EQ(seen.end, fixedNow().date());
     EXPECT_EQ(seen.supplier, QStringLiteral("MAN"));
-    EXPECT_EQ(readFile(QDir(db->home().reportsDir()).filePath(def.fileName)), QByteArray("01.02.2026 05.03.2026\r\n"));
+    EXPECT_EQ(readFile(QDir(db->home().reportsDir()).filePath(def.fileName)),
+        QByteArray("01.02.2026 05.03.2026\r\n"));
 }
 
 TEST_F(ReportRunnerTest, TheReportsMenuFollowsTheCatalogueOrderWithSeparatorsAndTheTurnoverSubmenu)
@@ -305,21 +346,21 @@ TEST_F(ReportRunnerTest, TheReportsMenuFollowsTheCatalogueOrderWithSeparatorsAnd
         } else
             top << a->objectName();
     }
-    EXPECT_EQ(top, QStringList({"actionReportsOst", "actionReporsReserved", "actionReportsOstPolnyj",
-                                "actionReporsPostavka", "actionReportsRetTovar", "actionReportsPriceTxt", "-",
-                                "actionReporsProsrochPostavka", "actionReportsClientDolg",
-                                "actionReportsProsrochPlat", "actionReportsDolgPostav",
-                                "actionReportsDolgPostavSklad", "-", "actionReportsClients", "Обороты",
-                                "actionReportsDay", "actionReportsDohodR", "actionReportsDohodRxls",
-                                "actionReportsBalansPostav1", "actionReportsBalansPostav", "actionReportsProdazha",
-                                "actionReportsPrihNakl", "actionReportsRashNakl", "actionReportsVozvNakl", "-",
-                                "actionReportsSverkaP"}));
+    EXPECT_EQ(top,
+        QStringList({"actionReportsOst", "actionReporsReserved", "actionReportsOstPolnyj",
+            "actionReporsPostavka", "actionReportsRetTovar", "actionReportsPriceTxt", "-",
+            "actionReporsProsrochPostavka", "actionReportsClientDolg", "actionReportsProsrochPlat",
+            "actionReportsDolgPostav", "actionReportsDolgPostavSklad", "-", "actionReportsClients", "Обороты",
+            "actionReportsDay", "actionReportsDohodR", "actionReportsDohodRxls", "actionReportsBalansPostav1",
+            "actionReportsBalansPostav", "actionReportsProdazha", "actionReportsPrihNakl",
+            "actionReportsRashNakl", "actionReportsVozvNakl", "-", "actionReportsSverkaP"}));
     ASSERT_NE(turnover, nullptr);
     QStringList sub;
     for (QAction *a : turnover->actions())
         sub << a->objectName();
-    EXPECT_EQ(sub, QStringList({"actionReportsGrOborot", "actionReportsKlOborotS", "actionReportsKlOborot",
-                                "actionReportsKlOborotG", "actionReportsKlOborotGnc", "actionReportsMnOborotG",
-                                "actionReportsTovOborot", "actionReportsTovOborotR", "actionReportsSupOborotGnc"}));
+    EXPECT_EQ(sub,
+        QStringList({"actionReportsGrOborot", "actionReportsKlOborotS", "actionReportsKlOborot",
+            "actionReportsKlOborotG", "actionReportsKlOborotGnc", "actionReportsMnOborotG",
+            "actionReportsTovOborot", "actionReportsTovOborotR", "actionReportsSupOborotGnc"}));
     EXPECT_EQ(actions[QStringLiteral("actionReportsPriceTxt")]->text(), QStringLiteral("Прайс-лист (&txt)"));
 }

@@ -20,7 +20,8 @@ protected:
     QString run(int vatPercent)
     {
         const ReportEnvironment env = environment(store(), db().home().reportsDir(), vatPercent);
-        return ReportEngine::run(env, report(), ReportEngine::defaultParams(store(), report(), fixedNow().date()));
+        return ReportEngine::run(
+            env, report(), ReportEngine::defaultParams(store(), report(), fixedNow().date()));
     }
 
     void unit(const QString &partNumber, const QString &partName, const char *state, const char *price)
@@ -58,12 +59,14 @@ protected:
         unit(QStringLiteral("A100"), QStringLiteral("Фильтр масляный"), "S", "10.50");
         unit(QStringLiteral("A100"), QStringLiteral("Фильтр масляный"), "R", "11.00");
         unit(QStringLiteral("A100"), QString(), "S", "5.00");
-        unit(QStringLiteral("B200"), QStringLiteral("Колодки тормозные передние дисковые ATE X"), "B", "1234.5678");
+        unit(QStringLiteral("B200"), QStringLiteral("Колодки тормозные передние дисковые ATE X"), "B",
+            "1234.5678");
         overlongUnit(QStringLiteral("12345678901234567890123"), QStringLiteral("Свеча"), "0.10");
         // Units that are not on hand: issued, ordered, paid, returned to the supplier.
         unit(QStringLiteral("A100"), QStringLiteral("Фильтр масляный"), "K", "10.50");
         unit(QStringLiteral("C300"), QStringLiteral("Ремень"), "W", "0");
-        unit(QStringLiteral("B200"), QStringLiteral("Колодки тормозные передние дисковые ATE X"), "O", "1200");
+        unit(
+            QStringLiteral("B200"), QStringLiteral("Колодки тормозные передние дисковые ATE X"), "O", "1200");
         unit(QStringLiteral("D400"), QStringLiteral("Диск"), "X", "300");
     }
 
@@ -137,15 +140,15 @@ TEST_P(StockBalance, CommandLineWritesTheFileAndPrintsItsPath)
     // The store's VAT (20 % in a new store's settings row) is used.
     EXPECT_TRUE(text.contains(QStringLiteral("c НДС:        12,60 грн.\r\n"))) << text.toStdString();
 
-    EXPECT_NE(runCli({QStringLiteral("report"), QStringLiteral("actionNoSuchReport"), QStringLiteral("--home"),
-                      db().home().path()},
-                     nullptr, &err),
-              0);
+    EXPECT_NE(runCli({QStringLiteral("report"), QStringLiteral("actionNoSuchReport"),
+                         QStringLiteral("--home"), db().home().path()},
+                  nullptr, &err),
+        0);
     EXPECT_TRUE(err.contains(QStringLiteral("actionReportsOst"))) << err.toStdString();
-    EXPECT_NE(runCli({QStringLiteral("report"), QStringLiteral("actionReporsReserved"), QStringLiteral("--home"),
-                      db().home().path()},
-                     nullptr, &err),
-              0);
+    EXPECT_NE(runCli({QStringLiteral("report"), QStringLiteral("actionReporsReserved"),
+                         QStringLiteral("--home"), db().home().path()},
+                  nullptr, &err),
+        0);
     EXPECT_TRUE(err.contains(QStringLiteral("еще не реализован"))) << err.toStdString();
 }
 

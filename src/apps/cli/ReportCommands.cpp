@@ -43,7 +43,8 @@ const CliCommand reportCommand(
         env.vat = Vat::fromSettings(store);
         // The program creates the reports directory at start-up; so does the command.
         if (!QDir().mkpath(env.reportsDir))
-            throw StoreError(QStringLiteral("Не могу создать отсутствующую директорию:\r%1").arg(env.reportsDir));
+            throw StoreError(
+                QStringLiteral("Не могу создать отсутствующую директорию:\r%1").arg(env.reportsDir));
         const QDate today = env.clock().date();
         const ReportParams params = ReportEngine::defaultParams(
             store, *def, today, from, to, ctx.args.option(QStringLiteral("client-type")),
