@@ -62,7 +62,7 @@ ReportRunner::ReportRunner(ReportEnvironment env, Dialogs &dialogs, QWidget *par
 {
 }
 
-ReportRunner::~ReportRunner() { delete m_dateDlg; }
+ReportRunner::~ReportRunner() { delete m_dateDlg.data(); }
 
 TDateDlg &ReportRunner::dateDialog()
 {

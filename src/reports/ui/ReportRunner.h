@@ -2,6 +2,7 @@
 
 #include "reports/ReportRun.h"
 
+#include <QPointer>
 #include <QString>
 #include <functional>
 
@@ -63,5 +64,6 @@ private:
     QWidget *m_parent;
     ReportWait *m_wait = nullptr;
     FileOpener m_opener;
-    TDateDlg *m_dateDlg = nullptr;
+    // Owned; also a child of the parent window, which may be destroyed first.
+    QPointer<TDateDlg> m_dateDlg;
 };
