@@ -75,8 +75,13 @@ ReportParams defaultParams(Store &store, const ReportDef &def, const QDate &toda
         if (end.isValid())
             p.end = end;
     }
-    if (setup.clientTypeEnabled && clientType != clientTypeChoices().first())
-        p.clientType = clientType;
+    if (setup.clientTypeEnabled && !clientType.isEmpty()) {
+        if (!clientTypeChoices().contains(clientType))
+            throw UserError(QStringLiteral("Неизвестный тип клиента \"%1\"; возможны: %2")
+                                .arg(clientType, clientTypeChoices().join(QStringLiteral(", "))));
+        if (clientType != clientTypeChoices().first())
+            p.clientType = clientType;
+    }
     // The supplier grid is enabled when the report opens it so, or lets the user uncheck
     // "Все поставщики"; naming a supplier is unchecking the box.
     const bool supplierChoosable = setup.gridEnabled || setup.allSuppliersEnabled;

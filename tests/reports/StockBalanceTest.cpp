@@ -153,3 +153,56 @@ TEST_P(StockBalance, CommandLineWritesTheFileAndPrintsItsPath)
 }
 
 INSTANTIATE_ENGINES(StockBalance);
+
+namespace {
+
+class DefaultParams : public EngineTest
+{
+};
+
+} // namespace
+
+TEST_P(DefaultParams, CommandLineValuesApplyOnlyWhereTheReportsDialogOffersThem)
+{
+    RowWriter::insert(store(), QStringLiteral("supplier"),
+                      Row{{QStringLiteral("SUPPLIER"), QStringLiteral("MAN")},
+                          {QStringLiteral("NAME"), QStringLiteral("Манн Фильтр")}});
+    const QDate today(2026, 3, 15);
+    const QDate from(2026, 1, 1), to(2026, 1, 31);
+    const auto params = [&](const char *action, const QString &type, const QString &supplier) {
+        return ReportEngine::defaultParams(store(), *ReportCatalogue::find(QString::fromLatin1(action)), today,
+                                           from, to, type, supplier);
+    };
+
+    // No dialog: nothing to set, the run's date stands for both ends.
+    ReportParams p = params("actionReportsOst", QStringLiteral("СТО"), QStringLiteral("MAN"));
+    EXPECT_EQ(p.begin, today);
+    EXPECT_EQ(p.end, today);
+    EXPECT_FALSE(p.hasClientType());
+    EXPECT_FALSE(p.hasSupplier());
+
+    // Turnover by clients: editable period, client type and supplier.
+    p = params("actionReportsKlOborotS", QStringLiteral("СТО"), QStringLiteral("MAN"));
+    EXPECT_EQ(p.begin, from);
+    EXPECT_EQ(p.end, to);
+    EXPECT_EQ(p.clientType, QStringLiteral("СТО"));
+    EXPECT_EQ(p.supplier, QStringLiteral("MAN"));
+    EXPECT_EQ(p.supplierName, QStringLiteral("Манн Фильтр"));
+    EXPECT_FALSE(params("actionReportsKlOborotS", QStringLiteral("Все клиенты"), {}).hasClientType());
+    EXPECT_EQ(params("actionReportsKlOborotS", {}, {}).begin, from);
+
+    // Dates fixed to today, a supplier may be chosen.
+    p = params("actionReportsDolgPostav", QStringLiteral("СТО"), QStringLiteral("MAN"));
+    EXPECT_EQ(p.begin, today);
+    EXPECT_FALSE(p.hasClientType());
+    EXPECT_TRUE(p.hasSupplier());
+
+    // Managers: the supplier box is checked and disabled.
+    EXPECT_FALSE(params("actionReportsMnOborotG", {}, QStringLiteral("MAN")).hasSupplier());
+    EXPECT_EQ(params("actionReportsMnOborotG", {}, {}).begin, from);
+
+    EXPECT_THROW(params("actionReportsKlOborotS", {}, QStringLiteral("XXX")), UserError);
+    EXPECT_THROW(params("actionReportsKlOborotS", QStringLiteral("Оптовик"), {}), UserError);
+}
+
+INSTANTIATE_ENGINES(DefaultParams);
