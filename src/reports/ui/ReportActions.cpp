@@ -17,10 +17,12 @@ int wire(const ActionLookup &lookup, ReportRunner &runner)
             continue;
         if (action->text().isEmpty())
             action->setText(def.menuText);
-        if (action->statusTip().isEmpty())
+        // The main window gives its actions their texts; an action that came without them gets the
+        // catalogue's.
+        if (action->statusTip().isEmpty()) {
             action->setStatusTip(def.hint);
-        if (action->toolTip().isEmpty() || action->toolTip() == def.menuText)
             action->setToolTip(def.hint);
+        }
         action->setEnabled(def.isBuilt());
         if (!def.isBuilt())
             continue;
