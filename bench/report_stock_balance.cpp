@@ -21,7 +21,6 @@
 #include <QTextStream>
 #include <cstdio>
 #include <sqlite3.h>
-#include <sys/resource.h>
 
 namespace {
 
@@ -92,6 +91,19 @@ double baselineMs(const QString &file)
     return t.nsecsElapsed() / 1e6;
 }
 
+// The peak resident size of this program's own memory. (getrusage's figure would include the parent's
+// memory at the fork that started it.)
+long peakRssKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
 // Child mode: runs the report once, prints "milliseconds peak-kB".
 int runReport(const QString &file, const QString &reportsDir)
 {
@@ -107,9 +119,7 @@ int runReport(const QString &file, const QString &reportsDir)
     t.start();
     ReportEngine::run(env, def, ReportEngine::defaultParams(store, def, QDate::currentDate()));
     const double ms = t.nsecsElapsed() / 1e6;
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    QTextStream(stdout) << ms << " " << usage.ru_maxrss << " " << sqlite3_memory_highwater(0) / 1024 << "\n";
+    QTextStream(stdout) << ms << " " << peakRssKb() << " " << sqlite3_memory_highwater(0) / 1024 << "\n";
     return 0;
 }
 
