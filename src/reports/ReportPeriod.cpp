@@ -14,3 +14,14 @@ int ThirteenMonths::index(const QDate &date) const
     const int i = (date.year() - m_begin.year()) * 12 + (date.month() - m_begin.month()) + 1;
     return i >= 1 && i <= Count ? i : 0;
 }
+
+namespace ReportDays {
+
+QDate dayZero() { return QDate(1899, 12, 30); }
+
+qint64 between(const QDate &from, const QDate &to)
+{
+    return (from.isValid() ? from : dayZero()).daysTo(to.isValid() ? to : dayZero());
+}
+
+} // namespace ReportDays

@@ -22,3 +22,13 @@ private:
     QDate m_begin;
     QDate m_end;
 };
+
+// Day counts of the debt reports ("term", "overdue days").
+namespace ReportDays {
+
+// The day a date that was never set reads as: day zero of the calendar, 30.12.1899.
+QDate dayZero();
+// Days from `from` to `to`, negative when `to` is earlier; a blank date counts as day zero.
+qint64 between(const QDate &from, const QDate &to);
+
+} // namespace ReportDays

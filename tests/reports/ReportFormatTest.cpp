@@ -131,3 +131,12 @@ TEST(ReportPeriod, ThirteenMonthsEndWithTheCurrentMonth)
     EXPECT_EQ(december.begin(), QDate(2025, 12, 1));
     EXPECT_EQ(december.end(), QDate(2026, 12, 31));
 }
+
+TEST(ReportPeriod, DayCountsTreatABlankDateAsDayZero)
+{
+    const QDate today(2026, 3, 15);
+    EXPECT_EQ(ReportDays::between(today, QDate(2026, 3, 20)), 5);  // term still to run
+    EXPECT_EQ(ReportDays::between(QDate(2026, 3, 20), today), -5);
+    EXPECT_EQ(ReportDays::between(today, QDate()), -46096);         // a due date never set
+    EXPECT_EQ(ReportDays::between(QDate(), QDate(1900, 1, 1)), 2);
+}
