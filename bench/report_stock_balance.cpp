@@ -1,13 +1,18 @@
 // Benchmark of the stock balance report ("Остаток на складе") on a generated SQLite store.
 //
-//   report_stock_balance [--units N] [--dir DIR]
+//   report_stock_balance [--home DIR] [--units N] [--dir DIR]
 //
-// Builds two stores (N/10 and N units, default N = 1,000,000), then for each: runs the report's SQL in the
-// sqlite3 shell (the baseline) and the report itself in a child process, best of three each. Prints the
+// Measures two stores: the large one is the store generate_store made in DIR (--home), or one of its own
+// with N units (default 1,000,000); the small one has a tenth of the units. Stores of its own are kept in
+// --dir (a temporary directory by default). For each store it runs the report's SQL in the sqlite3 shell
+// (the baseline) and the report itself in a child process, best of three each. Prints the
 // ratio report / baseline (the target is at most 1.5) and the child's peak memory for both sizes (which
 // must not grow with the number of rows).
 #include "reports/ReportCatalogue.h"
 #include "reports/ReportRun.h"
+#include "shell/Config.h"
+#include "shell/ProgramDir.h"
+#include "store/SqlQuery.h"
 #include "store/Store.h"
 #include "store/StoreSetup.h"
 
@@ -160,23 +165,33 @@ int main(int argc, char **argv)
         return runReport(args.value(2), args.value(3));
 
     qint64 units = 1000000;
-    QString dirPath;
+    QString dirPath, home;
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == QLatin1String("--units"))
             units = args[i + 1].toLongLong();
         else if (args[i] == QLatin1String("--dir"))
             dirPath = args[i + 1];
+        else if (args[i] == QLatin1String("--home"))
+            home = args[i + 1];
     }
     QTemporaryDir temp;
     if (dirPath.isEmpty())
         dirPath = temp.path();
     QDir dir(dirPath);
     dir.mkpath(QStringLiteral("reports"));
-    QTextStream out(stdout);
-    out << "stock balance report, SQLite, best of 3 runs\n";
-    out << "units\tsqlite3 shell ms\treport ms\tratio\tpeak RSS MB\tSQLite peak MB\n";
-    Measure small, large;
-    for (const qint64 n : {units / 10, units}) {
+
+    // The large store: the one generate_store made (--home), else one of our own with `units` units.
+    QString largeFile;
+    if (!home.isEmpty()) {
+        const ProgramDir programDir(home);
+        largeFile = Config::load(programDir.iniFile()).storeConfig(programDir).sqliteFile;
+        Store store(StoreConfig{Engine::Sqlite, largeFile, {}, false});
+        store.open();
+        SqlQuery q(store, QStringLiteral("SELECT COUNT(*) AS N FROM skltovar"));
+        q.exec();
+        units = q.next() ? q.integer(QStringLiteral("N")) : 0;
+    }
+    const auto ownStore = [&](qint64 n) {
         const QString file = dir.filePath(QStringLiteral("bench-%1.sqlite").arg(n));
         if (!QFile::exists(file)) {
             // Generated under a temporary name, so an interrupted run leaves no half-filled store behind.
@@ -185,6 +200,15 @@ int main(int argc, char **argv)
             generate(part, n);
             QFile::rename(part, file);
         }
+        return file;
+    };
+
+    QTextStream out(stdout);
+    out << "stock balance report, SQLite, best of 3 runs\n";
+    out << "units\tsqlite3 shell ms\treport ms\tratio\tpeak RSS MB\tSQLite peak MB\n";
+    Measure small, large;
+    for (const qint64 n : {units / 10, units}) {
+        const QString file = n == units && !largeFile.isEmpty() ? largeFile : ownStore(n);
         const Measure m = measure(app.applicationFilePath(), file, dir.filePath(QStringLiteral("reports")));
         out << n << "\t" << QString::number(m.baseline, 'f', 1) << "\t" << QString::number(m.report, 'f', 1)
             << "\t" << QString::number(m.report / m.baseline, 'f', 2) << "\t"

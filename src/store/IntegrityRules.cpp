@@ -84,6 +84,18 @@ DiscountCheck DiscountCap::check(int groupDiscount, int discountLimit, int disco
     return {false, QStringLiteral("Для этой группы скидка должна быть от 0% до %1% !").arg(m)};
 }
 
+DiscountCheck DiscountCap::check(Store &store, const QString &groupCode, const QString &supplier, int discount,
+                                 const QString &userLevel)
+{
+    SqlQuery g(store, QStringLiteral("SELECT DISCOUNT FROM groups WHERE CODE = :code AND SUPPLIER = :supplier"));
+    g.bind(QStringLiteral("code"), groupCode).bind(QStringLiteral("supplier"), supplier).exec();
+    const int groupDiscount = g.next() ? int(g.integer(QStringLiteral("DISCOUNT"))) : 0;
+    SqlQuery s(store, QStringLiteral("SELECT DISCOUNTLIMIT FROM settings"));
+    s.exec();
+    const int limit = s.next() ? int(s.integer(QStringLiteral("DISCOUNTLIMIT"))) : 0;
+    return check(groupDiscount, limit, discount, userLevel);
+}
+
 int FollowUps::clientTypeChanged(Store &store, qint64 clientId, const QString &oldType, const QString &newType)
 {
     using UnitState::State;

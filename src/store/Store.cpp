@@ -93,11 +93,15 @@ void Store::configureSqlite()
     execute(QStringLiteral("PRAGMA foreign_keys=OFF"));
     QVariant handle = m_db.driver()->handle();
     if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
-        sqlite3 *db = *static_cast<sqlite3 **>(handle.data());
-        if (db)
-            sqlite3_create_function_v2(db, "dx_upper", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                                       &sqliteUpper, nullptr, nullptr, nullptr);
+        if (sqlite3 *db = *static_cast<sqlite3 **>(handle.data()))
+            registerSqliteFunctions(db);
     }
+}
+
+void Store::registerSqliteFunctions(sqlite3 *db)
+{
+    sqlite3_create_function_v2(db, "dx_upper", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, &sqliteUpper, nullptr,
+                               nullptr, nullptr);
 }
 
 void Store::close()

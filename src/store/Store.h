@@ -6,6 +6,8 @@
 #include <QString>
 #include <memory>
 
+struct sqlite3;
+
 struct StoreConfig
 {
     Engine engine = Engine::Sqlite;
@@ -47,6 +49,10 @@ public:
     // Turns an engine error into the message the user sees, naming table and column for width, range
     // and required-value violations.
     static QString describeError(const QString &engineText);
+
+    // Registers the functions every SQLite connection to a store needs (dx_upper, which the
+    // case-insensitive indexes use). Tools that open the file with SQLite's own interface call it too.
+    static void registerSqliteFunctions(sqlite3 *db);
 
 private:
     void configureSqlite();

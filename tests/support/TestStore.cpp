@@ -92,6 +92,8 @@ std::string engineName(const ::testing::TestParamInfo<Engine> &info)
     return info.param == Engine::Sqlite ? "SQLite" : "PostgreSQL";
 }
 
+void PrintTo(Engine engine, std::ostream *os) { *os << (engine == Engine::Sqlite ? "SQLite" : "PostgreSQL"); }
+
 QString scalar(Store &store, const QString &sql)
 {
     SqlQuery q(store, sql);

@@ -54,6 +54,7 @@ private:
 };
 
 std::string engineName(const ::testing::TestParamInfo<Engine> &info);
+void PrintTo(Engine engine, std::ostream *os);
 
 #define INSTANTIATE_ENGINES(Suite)                                                                           \
     INSTANTIATE_TEST_SUITE_P(Engines, Suite, ::testing::Values(Engine::Sqlite, Engine::Postgres), engineName)
