@@ -47,6 +47,8 @@ Directive parseDirective(QStringView pattern, qsizetype &pos)
 
 QString integerText(qlonglong value, int minDigits)
 {
+    if (minDigits <= 1)
+        return QString::number(value);
     QString digits = QString::number(value < 0 ? -static_cast<unsigned long long>(value)
                                                : static_cast<unsigned long long>(value));
     if (minDigits > digits.size())
@@ -95,7 +97,7 @@ QString convert(QStringView pattern, const Directive &d, const FmtArg::Value &va
 QString format(QStringView pattern, std::initializer_list<FmtArg> args)
 {
     QString out;
-    out.reserve(pattern.size() + 16);
+    out.reserve(2 * pattern.size() + 64);
     auto arg = args.begin();
     qsizetype pos = 0;
     const qsizetype n = pattern.size();
@@ -119,10 +121,10 @@ QString format(QStringView pattern, std::initializer_list<FmtArg> args)
         ++arg;
         const qsizetype padding = d.width - text.size();
         if (padding > 0 && !d.left)
-            out += QString(padding, QLatin1Char(' '));
+            out.resize(out.size() + padding, QLatin1Char(' '));
         out += text;
         if (padding > 0 && d.left)
-            out += QString(padding, QLatin1Char(' '));
+            out.resize(out.size() + padding, QLatin1Char(' '));
     }
     if (arg != args.end())
         invalid(pattern, "more values than directives");

@@ -5,6 +5,7 @@
 #include "store/UnitState.h"
 
 #include <QRegularExpression>
+#include <QSqlRecord>
 
 ReportQuery::ReportQuery(Store &store, const ReportParams &params, QDate today)
     : m_store(store)
@@ -84,6 +85,10 @@ ReportQuery &ReportQuery::open()
     for (const auto &[name, value] : m_dates)
         m_query->bind(name, value);
     m_query->exec();
+    m_columns.clear();
+    const QSqlRecord record = m_query->raw().record();
+    for (int i = 0; i < record.count(); ++i)
+        m_columns.append(record.fieldName(i).toUpper());
     return *this;
 }
 
@@ -94,9 +99,24 @@ bool ReportQuery::next()
     return m_query->next();
 }
 
-const SqlQuery &ReportQuery::q() const
+SqlQuery &ReportQuery::q() const
 {
     if (!m_query)
         throw StoreError(QStringLiteral("Запрос отчета не открыт"));
     return *m_query;
 }
+
+int ReportQuery::columnIndex(const QString &column) const
+{
+    // The names are kept upper case and reports write them so: the first loop finds them without folding.
+    for (int i = 0; i < m_columns.size(); ++i)
+        if (m_columns[i] == column)
+            return i;
+    const QString upper = column.toUpper();
+    for (int i = 0; i < m_columns.size(); ++i)
+        if (m_columns[i] == upper)
+            return i;
+    throw StoreError(QStringLiteral("Нет столбца %1 в результате запроса").arg(column));
+}
+
+QVariant ReportQuery::value(const QString &column) const { return q().value(columnIndex(column)); }

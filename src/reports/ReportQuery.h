@@ -7,6 +7,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <memory>
 
@@ -43,15 +44,17 @@ public:
     ReportQuery &open();
     bool next();
 
-    QString text(const QString &column) const { return q().text(column); }
-    qlonglong integer(const QString &column) const { return q().integer(column); }
-    Money money(const QString &column) const { return q().money(column); }
-    QDate date(const QString &column) const { return q().date(column); }
-    QVariant value(const QString &column) const { return q().value(column); }
-    bool isNull(const QString &column) const { return q().isNull(column); }
+    // Result columns are looked up by name without regard to letter case (PostgreSQL returns lower case).
+    QVariant value(const QString &column) const;
+    QString text(const QString &column) const { return value(column).toString(); }
+    qlonglong integer(const QString &column) const { return value(column).toLongLong(); }
+    Money money(const QString &column) const { return Money::fromStore(value(column)).value_or(Money()); }
+    QDate date(const QString &column) const { return dateFromStore(value(column)); }
+    bool isNull(const QString &column) const { return value(column).isNull(); }
 
 private:
-    const SqlQuery &q() const;
+    SqlQuery &q() const;
+    int columnIndex(const QString &column) const;
     bool mentions(const QString &name) const;
     Store &m_store;
     const ReportParams &m_params;
@@ -60,4 +63,7 @@ private:
     QList<QPair<QString, QVariant>> m_values;
     QList<QPair<QString, QDate>> m_dates;
     std::unique_ptr<SqlQuery> m_query;
+    // The result's column names, read once: asking the driver for them on every value costs more than the
+    // rest of a report's row.
+    QStringList m_columns;
 };

@@ -3,9 +3,12 @@
 #include "reports/ReportFormat.h"
 #include "store/StoreError.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
-constexpr qsizetype FlushSize = 64 * 1024;
+constexpr qsizetype FlushSize = 32 * 1024; // characters
 
 } // namespace
 
@@ -18,14 +21,19 @@ ReportWriter::ReportWriter(QString path)
 {
     if (!m_encoder.isValid())
         throw StoreError(QStringLiteral("Кодировка windows-1251 недоступна"));
+    m_text.reserve(FlushSize + 1024);
 }
 
 ReportWriter::~ReportWriter()
 {
     // A report that failed part-way leaves what it wrote: flush it, ignoring a second failure.
     if (m_file.isOpen()) {
-        if (!m_buffer.isEmpty())
-            m_file.write(m_buffer);
+        try {
+            if (!m_text.isEmpty())
+                writeBuffer();
+        } catch (const StoreError &) {
+            // Already failing: the first error is the one the user sees.
+        }
         m_file.close();
     }
 }
@@ -43,10 +51,18 @@ void ReportWriter::fail()
 
 void ReportWriter::writeBuffer()
 {
-    const qint64 size = m_buffer.size();
-    const qint64 written = m_file.write(m_buffer);
-    m_buffer.clear();
-    if (written != size)
+    // Lines are encoded a block at a time: converting each line on its own costs more than the report's
+    // formatting. The buffers keep their capacity, so a long report allocates nothing per block.
+    m_bytes.resize(m_encoder.requiredSpace(m_text.size()));
+    char *const begin = m_bytes.data();
+    char *const end = m_encoder.appendToBuffer(begin, m_text);
+    // A character Windows-1251 lacks comes out as SUB; text editors show "?" for it, as the system always
+    // wrote such characters.
+    if (std::memchr(begin, 0x1A, size_t(end - begin)) && !m_text.contains(QChar(0x1A)))
+        std::replace(begin, end, '\x1A', '?');
+    m_text.resize(0);
+    const qint64 size = end - begin;
+    if (m_file.write(begin, size) != size)
         fail();
 }
 
@@ -54,15 +70,10 @@ void ReportWriter::line(const QString &text)
 {
     if (!m_file.isOpen())
         open();
-    QByteArray bytes = m_encoder.encode(text);
-    // A character Windows-1251 lacks comes out as SUB; text editors show "?" for it, as the system always
-    // wrote such characters.
-    if (bytes.contains('\x1A') && !text.contains(QChar(0x1A)))
-        bytes.replace('\x1A', '?');
-    m_buffer += bytes;
-    m_buffer += "\r\n";
+    m_text += text;
+    m_text += QLatin1String("\r\n");
     ++m_lines;
-    if (m_buffer.size() >= FlushSize)
+    if (m_text.size() >= FlushSize)
         writeBuffer();
 }
 
@@ -86,7 +97,7 @@ void ReportWriter::finish()
 {
     if (!m_file.isOpen())
         open();
-    if (!m_buffer.isEmpty())
+    if (!m_text.isEmpty())
         writeBuffer();
     if (!m_file.flush())
         fail();

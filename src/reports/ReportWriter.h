@@ -41,7 +41,8 @@ private:
     QString m_path;
     QFile m_file;
     QStringEncoder m_encoder;
-    QByteArray m_buffer;
+    QString m_text;    // lines not yet encoded
+    QByteArray m_bytes; // their encoding
     qint64 m_lines = 0;
 };
 
