@@ -78,7 +78,7 @@ void Store::open()
         if (m_config.engine == Engine::Sqlite)
             configureSqlite();
         else
-            execute(QStringLiteral("SET client_min_messages TO warning"));
+            configurePostgres();
     } catch (...) {
         close();
         throw;
@@ -102,6 +102,26 @@ void Store::registerSqliteFunctions(sqlite3 *db)
 {
     sqlite3_create_function_v2(db, "dx_upper", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, &sqliteUpper, nullptr,
                                nullptr, nullptr);
+}
+
+void Store::configurePostgres()
+{
+    execute(QStringLiteral("SET client_min_messages TO warning"));
+    // Prefix searches are ranges over the code-point order and case folding must cover Cyrillic: both
+    // hold only in a database created with a C collation and a UTF-8 character classification.
+    QSqlQuery q(m_db);
+    if (!q.exec(QStringLiteral("SELECT datcollate, datctype FROM pg_database WHERE datname = current_database()"))
+        || !q.next())
+        throw StoreError(engineMessage(q.lastError()));
+    const QString collate = q.value(0).toString(), ctype = q.value(1).toString();
+    const bool codePointOrder = collate == QLatin1String("C") || collate == QLatin1String("POSIX")
+        || collate.startsWith(QLatin1String("C."), Qt::CaseInsensitive);
+    const bool unicodeCase = ctype.contains(QLatin1String("utf"), Qt::CaseInsensitive);
+    if (!codePointOrder || !unicodeCase)
+        throw StoreError(QStringLiteral("База данных PostgreSQL создана с LC_COLLATE=%1, LC_CTYPE=%2; "
+                                        "нужны LC_COLLATE=C.UTF-8 и LC_CTYPE=C.UTF-8 "
+                                        "(createdb --template=template0 --locale=C.UTF-8 ИМЯ)")
+                             .arg(collate, ctype));
 }
 
 void Store::close()

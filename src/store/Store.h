@@ -56,6 +56,7 @@ public:
 
 private:
     void configureSqlite();
+    void configurePostgres();
     StoreConfig m_config;
     Dialect m_dialect;
     QString m_connectionName;

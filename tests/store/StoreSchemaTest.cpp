@@ -7,6 +7,7 @@
 #include "store/StoreOpening.h"
 #include "support/TestStore.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 class StoreSchema : public EngineTest
@@ -195,4 +196,23 @@ TEST(StoreOpeningFailure, ACorruptFileGivesTheOpeningErrorNotACrash)
     QFile::remove(file);
     Store missing(c);
     EXPECT_THROW(StoreOpening::open(missing), StoreError);
+}
+
+TEST(PostgresLocale, AStoreInALocaleThatBreaksSearchesIsRefused)
+{
+    if (!TestStore::postgresAvailable())
+        GTEST_SKIP() << "DETALIX_TEST_PG is not set";
+    TestStore admin(Engine::Postgres, false);
+    const QString name = QStringLiteral("dx_cloc_%1").arg(QCoreApplication::applicationPid());
+    admin.store().execute(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name));
+    admin.store().execute(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C'").arg(name));
+    Store s(StoreConfig{Engine::Postgres, {}, qEnvironmentVariable("DETALIX_TEST_PG") + QStringLiteral(" dbname=") + name});
+    try {
+        s.open();
+        FAIL() << "opened a database whose upper() folds ASCII only";
+    } catch (const StoreError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("LC_CTYPE=C.UTF-8"))) << e.message().toStdString();
+    }
+    s.close();
+    admin.store().execute(QStringLiteral("DROP DATABASE %1").arg(name));
 }

@@ -1,0 +1,56 @@
+#include "apps/cli/CliCommand.h"
+#include "reports/ReportCatalogue.h"
+#include "reports/ReportRun.h"
+#include "shell/ProgramDir.h"
+#include "store/StoreDates.h"
+#include "store/StoreError.h"
+
+#include <QDir>
+
+namespace {
+
+QDate dateOption(CliContext &ctx, const QString &name)
+{
+    const QString text = ctx.args.option(name);
+    if (text.isEmpty())
+        return {};
+    const QDate d = StoreDates::parse(text);
+    if (!d.isValid())
+        throw UserError(QStringLiteral("--%1: ожидается дата дд.ММ.гггг, получено \"%2\"").arg(name, text));
+    return d;
+}
+
+const CliCommand reportCommand(
+    "report", "report ACTION [--from дд.ММ.гггг] [--to дд.ММ.гггг] [--client-type ТИП] [--supplier КОД]",
+    "сформировать текстовый отчет (например actionReportsOst) в каталоге reports и напечатать путь к файлу",
+    [](CliContext &ctx) {
+        const QString action = ctx.args.positional(0);
+        const ReportDef *def = ReportCatalogue::find(action);
+        if (!def) {
+            QStringList built;
+            for (const ReportDef &d : ReportCatalogue::all())
+                if (d.isBuilt())
+                    built << d.action;
+            throw UserError(QStringLiteral("Неизвестный отчет \"%1\"; готовые отчеты: %2")
+                                .arg(action, built.join(QStringLiteral(", "))));
+        }
+        const QDate from = dateOption(ctx, QStringLiteral("from"));
+        const QDate to = dateOption(ctx, QStringLiteral("to"));
+        Store &store = ctx.store();
+        ReportEnvironment env;
+        env.store = &store;
+        env.reportsDir = ctx.home().reportsDir();
+        env.vat = Vat::fromSettings(store);
+        // The program creates the reports directory at start-up; so does the command.
+        if (!QDir().mkpath(env.reportsDir))
+            throw StoreError(
+                QStringLiteral("Не могу создать отсутствующую директорию:\r%1").arg(env.reportsDir));
+        const QDate today = env.clock().date();
+        const ReportParams params = ReportEngine::defaultParams(
+            store, *def, today, from, to, ctx.args.option(QStringLiteral("client-type")),
+            ctx.args.option(QStringLiteral("supplier")));
+        ctx.out << QDir::toNativeSeparators(ReportEngine::run(env, *def, params)) << "\n";
+        return 0;
+    });
+
+} // namespace

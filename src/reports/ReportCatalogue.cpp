@@ -1,0 +1,200 @@
+#include "reports/ReportCatalogue.h"
+
+#include "reports/StockReports.h"
+
+namespace ReportCatalogue {
+
+namespace {
+
+ReportDef entry(const char *action, const char *caption, const char *file, const char *hint,
+    const char *menuText, bool turnover, std::optional<DialogSetup> dialog, void (*body)(ReportRun &))
+{
+    ReportDef d;
+    d.action = QString::fromUtf8(action);
+    d.caption = QString::fromUtf8(caption);
+    d.hint = QString::fromUtf8(hint);
+    d.fileName = QString::fromUtf8(file);
+    d.menuText = QString::fromUtf8(menuText);
+    d.turnover = turnover;
+    d.dialog = dialog;
+    if (body)
+        d.body = body;
+    return d;
+}
+
+// Both dates today and editable, client type disabled, "Все поставщики" checked; whether the user may
+// uncheck it to choose a supplier is the report's.
+DialogSetup todayEditable(bool supplierCheckEnabled)
+{
+    DialogSetup s;
+    s.start = DialogSetup::Start::Today;
+    s.datesEnabled = true;
+    s.clientTypeEnabled = false;
+    s.allSuppliersChecked = true;
+    s.allSuppliersEnabled = supplierCheckEnabled;
+    s.gridEnabled = false;
+    return s;
+}
+
+// The period from the first of the month to today; exactly one supplier, chosen in the grid.
+DialogSetup oneSupplier()
+{
+    DialogSetup s = DialogSetup::monthToDate(false, false);
+    s.allSuppliersChecked = false;
+    s.gridEnabled = true;
+    return s;
+}
+
+} // namespace
+
+const QList<ReportDef> &all()
+{
+    static const QList<ReportDef> reports = {
+        entry("actionReportsOst", "Остаток на складе", "report.txt",
+              "Отчет по остатку товара на складе",
+              "Остаток на складе", false, std::nullopt, StockReports::balance),
+        entry("actionReporsReserved", "Зарезервированный товар", "reportr.txt",
+              "Отчет по зарезервированному товару",
+              "Зарезервированный товар", false, std::nullopt, nullptr),
+        entry("actionReportsOstPolnyj", "Выданный товар", "reportf.txt",
+              "Отчет по выданному и неоплаченному товару",
+              "Выданный товар", false, std::nullopt, nullptr),
+        entry("actionReporsPostavka", "Товар в поставке", "reporttp.txt",
+              "Отчет по поставке товара поставщиками (ожидается поставка)",
+              "Товар в поставке", false, std::nullopt, nullptr),
+        entry("actionReportsRetTovar", "Склад-Минимакс", "reportrt.txt",
+              "Отчет по товару на складе и минимаксу",
+              "Склад-Минимакс", false, DialogSetup::supplierOnly(), nullptr),
+        entry("actionReportsPriceTxt", "Прайс-лист (txt)", "price.txt",
+              "Наш прайс-лист (в текстовом формате)",
+              "Прайс-лист (&txt)", false, DialogSetup::supplierOnly(), nullptr),
+        entry("actionReporsProsrochPostavka", "Просроченая поставка", "reportwp.txt",
+              "Отчет по просроченой поставке товара поставщиками",
+              "Просроченая поставка", false, std::nullopt, nullptr),
+        entry("actionReportsClientDolg", "Клиенты-должники (все)", "reportpk.txt",
+              "Отчет по неоплоченному товару по клиентам",
+              "Клиенты-должники (все)", false, std::nullopt, nullptr),
+        entry("actionReportsProsrochPlat", "Клиенты-должники (просрочено)", "reportpk.txt",
+              "Отчет по просроченным платежам клиентов",
+              "Клиенты-должники (просрочено)", false, std::nullopt, nullptr),
+        entry("actionReportsDolgPostav", "Задолженность поставщикам (развернутая)", "reporto.txt",
+              "Расшифровка задолженности перед поставщиками",
+              "Задолженность поставщикам (развернутая)", false, DialogSetup::supplierOnly(), nullptr),
+        entry("actionReportsDolgPostavSklad", "Задолженность поставщикам (склад)", "reportosk.txt",
+              "Расшифровка задолженности перед поставщиками (только склад и без консигнации)",
+              "Задолженность поставщикам (склад)", false, DialogSetup::supplierOnly(), nullptr),
+        entry("actionReportsClients", "Список клиентов", "reportk.txt",
+              "Список всех клиентов и их оборот за период",
+              "Список клиентов", false, DialogSetup::monthToDate(true, true), nullptr),
+        entry("actionReportsGrOborot", "Обороты по группам (развернутый)", "reportog.txt",
+              "Обороты по группам за период с детализацией по товару",
+              "Обороты по группам (развернутый)", true, DialogSetup::monthToDate(true, true), nullptr),
+        entry("actionReportsKlOborotS", "Обороты по клиентам", "reportoks.txt",
+              "Обороты по клиентам за период с разбивкой по группам",
+              "Обороты по клиентам", true, DialogSetup::monthToDate(true, true), nullptr),
+        entry("actionReportsKlOborot", "Обороты по клиентам развернутый", "reportok.txt",
+              "Обороты по клиентам за период с детализацией по товару",
+              "Обороты по клиентам развернутый", true, DialogSetup::monthToDate(true, true), nullptr),
+        entry("actionReportsKlOborotG", "Обороты по клиентам годовой (скидка)", "reportokg.txt",
+              "Обороты по клиентам за год с разбивкой по месяцам",
+              "Обороты по клиентам годовой (скидка)", true, std::nullopt, nullptr),
+        entry("actionReportsKlOborotGnc", "Обороты по клиентам годовой (наценка)", "reportokgnc.txt",
+              "Обороты по клиентам за год с разбивкой по месяцам",
+              "Обороты по клиентам годовой (наценка)", true, std::nullopt, nullptr),
+        entry("actionReportsMnOborotG", "Обороты по менеджерам", "reportom.txt",
+              "Отчет по обороту в разрезе менеджеров за период",
+              "Обороты по менеджерам", true, DialogSetup::monthToDate(false, false), nullptr),
+        entry("actionReportsTovOborot", "Обороты по товару", "reportot.txt",
+              "Обороты по товару за период",
+              "Обороты по товару", true, DialogSetup::supplierOnly(), nullptr),
+        entry("actionReportsTovOborotR", "Обороты по товару (развернутые)", "reportotr.txt",
+              "Обороты по товару за период с разбивкой по группам товара",
+              "Обороты по товару (развернутые)", true, DialogSetup::supplierOnly(), nullptr),
+        entry("actionReportsSupOborotGnc", "Обороты по поставщикам годовой (наценка)", "reportopgnc.txt",
+              "Обороты по поставщикам за год с разбивкой по месяцам",
+              "Обороты по поставщикам годовой (наценка)", true, std::nullopt, nullptr),
+        entry("actionReportsDay", "Дневной отчет", "reportdr.txt",
+              "Отчет по финансовым результатам за день или период",
+              "Дневной отчет", false, todayEditable(false), nullptr),
+        entry("actionReportsDohodR", "Доход (развернутый)", "reportd.txt",
+              "Отчет по доходу с расшифровкой по товару",
+              "Доход (развернутый)", false, todayEditable(true), nullptr),
+        entry("actionReportsDohodRxls", "Доход (развернутый) XLS", "reportdxls.txt",
+              "Отчет по доходу с расшифровкой по товару",
+              "Доход (развернутый) &XLS", false, todayEditable(true), nullptr),
+        entry("actionReportsBalansPostav1", "Баланс по поставщикам", "reportbp1.txt",
+              "Текущий баланс по поставщикам ",
+              "Баланс по поставщикам", false, std::nullopt, nullptr),
+        entry("actionReportsBalansPostav", "Баланс по поставщикам (развернутый)", "reportbp.txt",
+              "Текущий баланс по поставщикам",
+              "Баланс по поставщикам (развернутый)", false, std::nullopt, nullptr),
+        entry("actionReportsProdazha", "Продажа товара", "reportpt.txt",
+              "Отчет по продаже товара по группам за период",
+              "Продажа товара", false, std::nullopt, nullptr),
+        entry("actionReportsSverkaP", "Сверка с поставщиком", "reportsp.txt",
+              "Акт сверки взаиморасчетов с поставщиком за период",
+              "Сверка с поставщиком", false, oneSupplier(), nullptr),
+        entry("actionReportsPrihNakl", "Приходные накладные", "reportpn.txt",
+              "Отчет по приходным накладным в разрезе поставщиков за период",
+              "Приходные накладные", false, DialogSetup::monthToDate(false, true), nullptr),
+        entry("actionReportsRashNakl", "Расходные накладные", "reportrn.txt",
+              "Отчет по расходным накладным в разрезе клиентов за период",
+              "Расходные накладные", false, DialogSetup::monthToDate(true, false), nullptr),
+        entry("actionReportsVozvNakl", "Возвратные накладные", "reportvn.txt",
+              "Отчет по возвратным накладным в разрезе поставщиков за период",
+              "Возвратные накладные", false, DialogSetup::monthToDate(false, true), nullptr),
+    };
+    return reports;
+}
+
+const ReportDef *find(const QString &action)
+{
+    for (const ReportDef &d : all())
+        if (d.action == action)
+            return &d;
+    return nullptr;
+}
+
+const QList<MenuItem> &menu()
+{
+    using K = MenuItem::Kind;
+    static const QList<MenuItem> items = [] {
+        QList<MenuItem> m;
+        const auto act = [&m](const char *a) { m.append({K::Action, QString::fromUtf8(a)}); };
+        const auto separator = [&m] { m.append({K::Separator, {}}); };
+        act("actionReportsOst");
+        act("actionReporsReserved");
+        act("actionReportsOstPolnyj");
+        act("actionReporsPostavka");
+        act("actionReportsRetTovar");
+        act("actionReportsPriceTxt");
+        separator();
+        act("actionReporsProsrochPostavka");
+        act("actionReportsClientDolg");
+        act("actionReportsProsrochPlat");
+        act("actionReportsDolgPostav");
+        act("actionReportsDolgPostavSklad");
+        separator();
+        act("actionReportsClients");
+        m.append({K::SubmenuBegin, QStringLiteral("Обороты")});
+        for (const ReportDef &d : all())
+            if (d.turnover)
+                m.append({K::Action, d.action});
+        m.append({K::SubmenuEnd, {}});
+        act("actionReportsDay");
+        act("actionReportsDohodR");
+        act("actionReportsDohodRxls");
+        act("actionReportsBalansPostav1");
+        act("actionReportsBalansPostav");
+        act("actionReportsProdazha");
+        act("actionReportsPrihNakl");
+        act("actionReportsRashNakl");
+        act("actionReportsVozvNakl");
+        separator();
+        act("actionReportsSverkaP");
+        return m;
+    }();
+    return items;
+}
+
+} // namespace ReportCatalogue

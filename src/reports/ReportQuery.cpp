@@ -1,0 +1,122 @@
+#include "reports/ReportQuery.h"
+
+#include "reports/ReportDef.h"
+#include "store/StoreError.h"
+#include "store/UnitState.h"
+
+#include <QRegularExpression>
+#include <QSqlRecord>
+
+ReportQuery::ReportQuery(Store &store, const ReportParams &params, QDate today)
+    : m_store(store)
+    , m_params(params)
+    , m_today(today)
+{
+}
+
+ReportQuery::~ReportQuery() = default;
+ReportQuery::ReportQuery(ReportQuery &&) noexcept = default;
+
+ReportQuery &ReportQuery::add(const QString &text)
+{
+    m_text += text;
+    return *this;
+}
+
+ReportQuery &ReportQuery::addStates(
+    const QString &column, const UnitState::StateSet &states, const QString &prefix)
+{
+    m_text += column + QStringLiteral(" IN (") + states.placeholders(prefix) + QLatin1Char(')');
+    const QStringList letters = states.letters();
+    for (int i = 0; i < letters.size(); ++i)
+        m_values.append({prefix + QString::number(i), letters[i]});
+    return *this;
+}
+
+ReportQuery &ReportQuery::addSupplierFilter(const QString &text)
+{
+    if (m_params.hasSupplier())
+        m_text += text + QStringLiteral(":cSupplier");
+    return *this;
+}
+
+ReportQuery &ReportQuery::addClientTypeFilter(const QString &text)
+{
+    if (m_params.hasClientType())
+        m_text += text + QStringLiteral(":sClientType");
+    return *this;
+}
+
+ReportQuery &ReportQuery::bind(const QString &name, const QVariant &value)
+{
+    m_values.append({name, value});
+    return *this;
+}
+
+ReportQuery &ReportQuery::bind(const QString &name, const QDate &value)
+{
+    m_dates.append({name, value});
+    return *this;
+}
+
+ReportQuery &ReportQuery::bind(const QString &name, Money value) { return bind(name, value.toStore()); }
+
+bool ReportQuery::mentions(const QString &name) const
+{
+    const QRegularExpression re(QStringLiteral(":%1\\b").arg(name));
+    return re.match(m_text).hasMatch();
+}
+
+ReportQuery &ReportQuery::open()
+{
+    m_query = std::make_unique<SqlQuery>(m_store, m_text);
+    if (mentions(QStringLiteral("dBegin")))
+        m_query->bind(QStringLiteral("dBegin"), m_params.begin);
+    if (mentions(QStringLiteral("dEnd")))
+        m_query->bind(QStringLiteral("dEnd"), m_params.end);
+    if (mentions(QStringLiteral("dToday")))
+        m_query->bind(QStringLiteral("dToday"), m_today);
+    if (mentions(QStringLiteral("cSupplier")))
+        m_query->bind(QStringLiteral("cSupplier"), m_params.supplier);
+    if (mentions(QStringLiteral("sClientType")))
+        m_query->bind(QStringLiteral("sClientType"), m_params.clientType);
+    for (const auto &[name, value] : m_values)
+        m_query->bind(name, value);
+    for (const auto &[name, value] : m_dates)
+        m_query->bind(name, value);
+    m_query->exec();
+    m_columns.clear();
+    const QSqlRecord record = m_query->raw().record();
+    for (int i = 0; i < record.count(); ++i)
+        m_columns.append(record.fieldName(i).toUpper());
+    return *this;
+}
+
+bool ReportQuery::next()
+{
+    if (!m_query)
+        throw StoreError(QStringLiteral("Запрос отчета не открыт"));
+    return m_query->next();
+}
+
+SqlQuery &ReportQuery::q() const
+{
+    if (!m_query)
+        throw StoreError(QStringLiteral("Запрос отчета не открыт"));
+    return *m_query;
+}
+
+int ReportQuery::columnIndex(const QString &column) const
+{
+    // The names are kept upper case and reports write them so: the first loop finds them without folding.
+    for (int i = 0; i < m_columns.size(); ++i)
+        if (m_columns[i] == column)
+            return i;
+    const QString upper = column.toUpper();
+    for (int i = 0; i < m_columns.size(); ++i)
+        if (m_columns[i] == upper)
+            return i;
+    throw StoreError(QStringLiteral("Нет столбца %1 в результате запроса").arg(column));
+}
+
+QVariant ReportQuery::value(const QString &column) const { return q().value(columnIndex(column)); }

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "store/Money.h"
+#include "store/SqlQuery.h"
+
+#include <QDate>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+
+class Store;
+struct ReportParams;
+namespace UnitState { class StateSet; }
+
+// A report query, built line by line as a report's text reads, then opened forward-only. Values are always
+// bound, never pasted into the text. The report's own parameters bind themselves wherever the text names
+// them: :dBegin and :dEnd (the period), :dToday (the run's date), :cSupplier (the chosen supplier) and
+// :sClientType (the chosen client type). Optional filters are appended only when they apply.
+class ReportQuery
+{
+public:
+    ReportQuery(Store &store, const ReportParams &params, QDate today);
+    ~ReportQuery();
+    ReportQuery(ReportQuery &&) noexcept;
+
+    ReportQuery &add(const QString &text);
+    // Appends "column IN (:prefix0, ...)" for a named set of states and binds its letters.
+    ReportQuery &addStates(const QString &column, const UnitState::StateSet &states,
+                           const QString &prefix = QStringLiteral("st"));
+    // Appends `text` + ":cSupplier" when a supplier is chosen (e.g. " AND t.SUPPLIER=").
+    ReportQuery &addSupplierFilter(const QString &text);
+    // Appends `text` + ":sClientType" when a client type other than "Все клиенты" is chosen.
+    ReportQuery &addClientTypeFilter(const QString &text);
+    ReportQuery &bind(const QString &name, const QVariant &value);
+    ReportQuery &bind(const QString &name, const QDate &value);
+    ReportQuery &bind(const QString &name, Money value);
+
+    const QString &text() const { return m_text; }
+
+    // Prepares and runs the statement. Throws StoreError with the engine's message.
+    ReportQuery &open();
+    bool next();
+
+    // Result columns are looked up by name without regard to letter case (PostgreSQL returns lower case).
+    QVariant value(const QString &column) const;
+    QString text(const QString &column) const { return value(column).toString(); }
+    qlonglong integer(const QString &column) const { return value(column).toLongLong(); }
+    Money money(const QString &column) const { return Money::fromStore(value(column)).value_or(Money()); }
+    QDate date(const QString &column) const { return dateFromStore(value(column)); }
+    bool isNull(const QString &column) const { return value(column).isNull(); }
+
+private:
+    SqlQuery &q() const;
+    int columnIndex(const QString &column) const;
+    bool mentions(const QString &name) const;
+    Store &m_store;
+    const ReportParams &m_params;
+    QDate m_today;
+    QString m_text;
+    QList<QPair<QString, QVariant>> m_values;
+    QList<QPair<QString, QDate>> m_dates;
+    std::unique_ptr<SqlQuery> m_query;
+    // The result's column names, read once: asking the driver for them on every value costs more than the
+    // rest of a report's row.
+    QStringList m_columns;
+};
