@@ -4,6 +4,7 @@
 #include "catalogue/PriceTableModel.h"
 #include "catalogue/ui/GroupsDialog.h"
 #include "catalogue/ui/SearchPanel.h"
+#include "reports/ui/ReportRunner.h"
 #include "demo/DemoShop.h"
 #include "sales/ui/BasketPanel.h"
 #include "sales/ui/TformClients.h"
@@ -13,13 +14,17 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 
 namespace {
 
@@ -245,6 +250,30 @@ TEST_P(Wiring, ReportProjectOpensAtItsStartupStage)
     ASSERT_GT(reports, 0);
     EXPECT_LT(reports, stages.indexOf(QStringLiteral("Изменение локальных настроек ...")));
     EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
+// The reports menu runs through the reports' own wiring, inside the gates: a built report writes its file
+// and hands it to the desktop; one not built yet stays disabled; a manager does not see the stock report.
+TEST_P(Wiring, ReportActionsRunWithinTheGates)
+{
+    start(QStringLiteral("director"), QStringLiteral("D"));
+    QStringList opened;
+    subsystems->reportRunner()->setFileOpener([&opened](const QString &path) { opened << path; });
+    ASSERT_TRUE(action("actionReportsOst")->isVisible());
+    ASSERT_TRUE(action("actionReportsOst")->isEnabled());
+    EXPECT_FALSE(action("actionReportsClients")->isEnabled()); // not built yet
+    action("actionReportsOst")->trigger();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(QFileInfo(opened[0]).isFile());
+    EXPECT_EQ(QFileInfo(opened[0]).dir().canonicalPath(), QDir(db().home().reportsDir()).canonicalPath());
+    EXPECT_FALSE(main->waitWindow()); // hidden again
+
+    main.reset();
+    subsystems.reset();
+    session.reset();
+    start(QStringLiteral("ivanov"), QStringLiteral("M"));
+    EXPECT_FALSE(action("actionReportsOst")->isVisible());
+    EXPECT_FALSE(action("actionReportsOst")->isEnabled());
 }
 
 INSTANTIATE_ENGINES(Wiring);

@@ -4,6 +4,9 @@
 #include "catalogue/ui/GroupsDialog.h"
 #include "catalogue/ui/SearchPanel.h"
 #include "documents/ui/ReportPreview.h"
+#include "reports/ReportCatalogue.h"
+#include "reports/ui/ReportActions.h"
+#include "reports/ui/ReportRunner.h"
 #include "sales/CurrentClient.h"
 #include "sales/SalesUser.h"
 #include "sales/ui/BasketPanel.h"
@@ -54,6 +57,12 @@ Subsystems::Subsystems(Dialogs &dialogs, QString executableDir, QObject *parent)
 
 Subsystems::~Subsystems() = default;
 
+SearchPanel *Subsystems::searchPanel() const { return m_search; }
+BasketPanel *Subsystems::basketPanel() const { return m_basket; }
+TformClients *Subsystems::clientsWindow() const { return m_clients; }
+TFormSetup *Subsystems::setupWindow() const { return m_setup; }
+TFormGroups *Subsystems::groupsWindow() const { return m_groups; }
+
 void Subsystems::prepare(ShellApplication &shell)
 {
     shell.setReportsStage([this](Session &session) { openReports(session); });
@@ -75,6 +84,7 @@ void Subsystems::install(TformMain &main)
     installSearch();
     installBasket();
     installClients();
+    installReports();
     connect(&main, &TformMain::loggedIn, this, &Subsystems::loggedIn);
 }
 
@@ -149,6 +159,25 @@ void Subsystems::installClients()
     TformClients *clients = m_clients;
     main.setWindow(QStringLiteral("actionClients"), clients, TformMain::OpenMode::Modal, false,
                    [clients] { clients->tabs()->setCurrentIndex(0); });
+}
+
+void Subsystems::installReports()
+{
+    TformMain &main = *m_main;
+    Session &session = main.session();
+    ReportEnvironment env;
+    env.store = session.store.get();
+    env.reportsDir = session.home.reportsDir();
+    env.vat = Vat(session.values.ndsPercent);
+    m_reportRunner = std::make_unique<ReportRunner>(env, main.dialogs(), &main);
+    m_reportWait = std::make_unique<CallbackWait>([&main](const QString &text) { main.ShowWait(text); },
+                                                  [&main] { main.HideWait(); });
+    m_reportRunner->setWait(m_reportWait.get());
+    ReportActions::wire([&main](const QString &name) { return main.action(name); }, *m_reportRunner);
+    // The reports' own wiring connected the built ones; the gates still decide who sees them.
+    for (const ReportDef &def : ReportCatalogue::all())
+        if (def.isBuilt())
+            main.adopt(def.action);
 }
 
 void Subsystems::loggedIn(const QString &loginName, const QString &level)

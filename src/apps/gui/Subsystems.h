@@ -5,9 +5,12 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <memory>
 #include <optional>
 
 class BasketPanel;
+class ReportRunner;
+class ReportWait;
 class CurrentClient;
 class Dialogs;
 class SearchPanel;
@@ -43,11 +46,12 @@ public:
 
     ReportProject &reports() { return m_reports; }
     CurrentClient *currentClient() const { return m_client; }
-    SearchPanel *searchPanel() const { return m_search; }
-    BasketPanel *basketPanel() const { return m_basket; }
-    TformClients *clientsWindow() const { return m_clients; }
-    TFormSetup *setupWindow() const { return m_setup; }
-    TFormGroups *groupsWindow() const { return m_groups; }
+    SearchPanel *searchPanel() const;
+    BasketPanel *basketPanel() const;
+    TformClients *clientsWindow() const;
+    TFormSetup *setupWindow() const;
+    TFormGroups *groupsWindow() const;
+    ReportRunner *reportRunner() const { return m_reportRunner.get(); }
 
     // What the client window's hooks do, open for tests.
     std::optional<PickedGroup> pickGroup(QWidget *parent);
@@ -57,6 +61,7 @@ private:
     void installSearch();
     void installBasket();
     void installClients();
+    void installReports();
     void loggedIn(const QString &loginName, const QString &level);
     void priceLineChanged();
 
@@ -70,4 +75,6 @@ private:
     QPointer<TformClients> m_clients;
     QPointer<TFormSetup> m_setup;
     QPointer<TFormGroups> m_groups;
+    std::unique_ptr<ReportWait> m_reportWait;
+    std::unique_ptr<ReportRunner> m_reportRunner;
 };

@@ -31,13 +31,14 @@ int main(int argc, char **argv)
     parser.process(app);
 
     MessageBoxDialogs dialogs;
+    // Made before the shell so it outlives the main window, whose panels and actions it wired.
+    Subsystems subsystems(dialogs, QCoreApplication::applicationDirPath());
     ShellApplication shell(ProgramDir::resolve(parser.value(home), QCoreApplication::applicationDirPath()),
                            dialogs);
     if (parser.isSet(screenshots)) {
         shell.setScreenshots(parser.value(screenshots), parser.value(user));
         shell.setScreenshotSearch(parser.value(search));
     }
-    Subsystems subsystems(dialogs, QCoreApplication::applicationDirPath());
     subsystems.prepare(shell);
     if (!shell.create())
         return shell.exitCode();

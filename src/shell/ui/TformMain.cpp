@@ -309,6 +309,15 @@ void TformMain::setWindow(const QString &actionName, QWidget *window, OpenMode m
     });
 }
 
+void TformMain::adopt(const QString &actionName)
+{
+    QAction *a = action(actionName);
+    if (!a)
+        return;
+    m_attached.insert(actionName);
+    updateEnabled(a);
+}
+
 void TformMain::follow(const QString &actionName, QAction *source)
 {
     QAction *a = action(actionName);

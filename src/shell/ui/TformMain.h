@@ -48,6 +48,9 @@ public:
     void setWindow(const QString &actionName, QWidget *window, OpenMode mode, bool focusIfVisible = false,
                    std::function<void()> beforeShow = {});
     bool isAttached(const QString &actionName) const { return m_attached.contains(actionName); }
+    // For an action whose handler its subsystem connected itself (through a wiring function of its own):
+    // it counts as attached and becomes enabled where the gates allow.
+    void adopt(const QString &actionName);
     // Makes the action stand for `source`, an action of a panel with its own enabling rule: it triggers
     // `source` and is enabled only while `source` is (and the gates allow it).
     void follow(const QString &actionName, QAction *source);
