@@ -1,0 +1,655 @@
+#include "exchange/PriceImport.h"
+
+#include "catalogue/cross/CrossNumbers.h"
+#include "catalogue/cross/ShortNumber.h"
+#include "store/Schema.h"
+#include "store/SqlQuery.h"
+#include "store/Store.h"
+#include "store/StoreDates.h"
+#include "store/StoreError.h"
+#include "store/Transaction.h"
+
+#include <QFile>
+#include <QHash>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <deque>
+#include <memory>
+
+PriceImportListener::~PriceImportListener() = default;
+void PriceImportListener::state(const QString &) {}
+void PriceImportListener::progress(const PriceImportCounters &) {}
+CrossAnswer PriceImportListener::askCross(const QString &, const QString &, const QStringList &)
+{
+    return {}; // closing the dialog
+}
+
+QString PriceImportResult::supplierMessage() const
+{
+    return QStringLiteral("В справочник добавлен новый поставщик:\r") + supplierName
+        + QStringLiteral("\r\rНе забудьте заполнить карточку клиента.");
+}
+
+QString PriceImport::notUniPriceMessage()
+{
+    return QStringLiteral("Выбранный файл не является прайс-листом формата UNIPRICE !");
+}
+
+QString PriceImport::newGroupName(const QString &code)
+{
+    return QStringLiteral("Группа товара (автодобавление) ") + code;
+}
+
+QString PriceImport::defaultPartName() { return QStringLiteral("Автозапчасти"); }
+
+namespace {
+
+const QByteArray Dashes = "----+------+-------------------------------------------------------------------";
+
+bool allDigits(const QString &s)
+{
+    for (QChar c : s)
+        if (c < u'0' || c > u'9')
+            return false;
+    return true;
+}
+
+QString cut(const QString &s, const QString &table, const QString &column)
+{
+    const ColumnDef *c = Schema::require(table).column(column);
+    return c && c->width > 0 && s.size() > c->width ? s.left(c->width) : s;
+}
+
+int widthOf(const QString &table, const QString &column)
+{
+    const ColumnDef *c = Schema::require(table).column(column);
+    return c ? c->width : 0;
+}
+
+QVariant textValue(const QString &s)
+{
+    return s.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(s);
+}
+
+// A refusal found before the line touched the store: the lines before it are whole and are kept.
+struct LineRefused
+{
+    QString message;
+};
+
+// A statement prepared once and run for every line with positional values: the import's hot path, so it
+// skips the named-parameter lookups of SqlQuery.
+class Stmt
+{
+public:
+    Stmt(Store &store, const QString &sql)
+        : m_q(store.database())
+    {
+        m_q.setForwardOnly(true);
+        if (!m_q.prepare(sql))
+            throw StoreError(error());
+    }
+    Stmt &add(const QVariant &v)
+    {
+        m_q.bindValue(m_n++, v);
+        return *this;
+    }
+    Stmt &exec()
+    {
+        m_n = 0;
+        if (!m_q.exec())
+            throw StoreError(error());
+        return *this;
+    }
+    bool next() { return m_q.next(); }
+    QVariant value(int i) const { return m_q.value(i); }
+    int affected() const { return m_q.numRowsAffected(); }
+    void finish() { m_q.finish(); }
+
+private:
+    QString error() const
+    {
+        QString text = m_q.lastError().databaseText().trimmed();
+        if (text.isEmpty())
+            text = m_q.lastError().driverText().trimmed();
+        return Store::describeError(text);
+    }
+    QSqlQuery m_q;
+    int m_n = 0;
+};
+
+struct GroupInfo
+{
+    QString name;
+    int discount = 0;
+};
+
+} // namespace
+
+PriceImport::PriceImport(Store &store, PriceImportListener &listener)
+    : m_store(store)
+    , m_listener(listener)
+{
+}
+
+PriceImport::~PriceImport() = default;
+
+UniFileInfo PriceImport::inspect(Store &store, const QString &file)
+{
+    UniReader reader(file);
+    reader.open();
+    UniFileInfo info;
+    info.header = reader.readHeader();
+    if (!info.header.isUniPrice() || info.header.supplier.isEmpty())
+        throw UserError(notUniPriceMessage());
+    info.priceDate = StoreDates::parse(info.header.dateText);
+    const std::optional<Money> percent = Money::tryParse(info.header.coefficientText);
+    info.coefficient = percent ? percent->mulDiv(1, 100) : Money();
+    info.coefficientText = info.coefficient.toPlainString(4);
+    while (info.coefficientText.contains(QLatin1Char('.'))
+           && (info.coefficientText.endsWith(QLatin1Char('0')) || info.coefficientText.endsWith(QLatin1Char('.'))))
+        info.coefficientText.chop(1);
+    info.coefficientText.replace(QLatin1Char('.'), QLatin1Char(','));
+
+    info.warehouseMap = QVector<int>(9, -1);
+    if (info.header.cityCodes.isEmpty()) {
+        for (int n = 0; n < 9; ++n)
+            info.warehouseMap[n] = n;
+    } else {
+        SqlQuery q(store, QStringLiteral("SELECT ID, GORODID FROM sklady"));
+        q.exec();
+        QHash<QString, int> byCity;
+        while (q.next()) {
+            const QString id = q.text(QStringLiteral("ID"));
+            // Only "WH0".."WH8" name a column; anything else is ignored rather than trusted.
+            if (!Schema::warehouseColumns().contains(id))
+                continue;
+            const QString city = q.text(QStringLiteral("GORODID")).toUpper();
+            if (!city.isEmpty() && !byCity.contains(city))
+                byCity.insert(city, id.at(2).digitValue());
+        }
+        for (int n = 0; n < 9 && n < info.header.cityCodes.size(); ++n)
+            info.warehouseMap[n] = byCity.value(info.header.cityCodes[n].toUpper(), -1);
+    }
+    return info;
+}
+
+class PriceImport::Impl
+{
+public:
+    Impl(Store &store, PriceImportListener &listener, const std::atomic<bool> &cancel,
+         const PriceImportOptions &options)
+        : store(store)
+        , listener(listener)
+        , cancel(cancel)
+        , options(options)
+        , numbers(store)
+    {
+    }
+
+    Store &store;
+    PriceImportListener &listener;
+    const std::atomic<bool> &cancel;
+    PriceImportOptions options;
+    PriceImportResult result;
+    CrossNumbers numbers;
+
+    QString supplier;
+    QString supName;
+    QString stampText;
+    QVariant dateValue;
+    QVector<int> map;
+    QHash<QString, GroupInfo> groups;
+    QSet<QString> egroups; // code + TAB + part number
+    std::deque<QVariantList> retiredKeys;
+    bool retiredExhausted = false;
+    QFile log;
+    std::unique_ptr<Transaction> tx;
+    int inSlice = 0;
+    qint64 currentLine = 0;
+
+    std::unique_ptr<Stmt> crossByPart, crossByShort, crossInsert, groupInsert, groupRead;
+    std::unique_ptr<Stmt> priceUpdate, priceReuse, priceInsert, retiredPick;
+
+    void writeLog(const char *code, const UniLine &l)
+    {
+        ++result.counters.errors;
+        QByteArray entry(code);
+        entry += '|';
+        entry += QByteArray::number(l.number).rightJustified(6, '0');
+        entry += '|';
+        entry += l.raw;
+        entry += "\r\n";
+        log.write(entry);
+    }
+
+    void openLog()
+    {
+        log.setFileName(options.errorLog);
+        if (!log.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw StoreError(QStringLiteral("Не могу создать файл ") + options.errorLog);
+        log.write(Dashes + "\r\n" + "Err#|Line# |Contents\r\n" + Dashes + "\r\n");
+    }
+
+    void closeLog()
+    {
+        if (log.isOpen()) {
+            log.write(Dashes + "\r\n");
+            log.close();
+        }
+    }
+
+    void beginSlice()
+    {
+        tx = std::make_unique<Transaction>(store);
+        inSlice = 0;
+    }
+
+    void commitSlice()
+    {
+        if (tx) {
+            tx->commit();
+            tx.reset();
+        }
+    }
+
+    void prepare()
+    {
+        const QString priceCols = QStringLiteral("PARTNAME = ?, CROSSNUMBER = ?, PRICE = ?, ROZNICA = ?, "
+                                                 "WH0 = ?, WH1 = ?, WH2 = ?, WH3 = ?, WH4 = ?, WH5 = ?, "
+                                                 "WH6 = ?, WH7 = ?, WH8 = ?, SUPNAME = ?, DATA = ?, PRICEDATA = ?");
+        crossByPart = std::make_unique<Stmt>(store, QStringLiteral("SELECT CROSSNUMBER FROM \"cross\" WHERE PARTNUMBER = ?"));
+        crossByShort = std::make_unique<Stmt>(
+            store, QStringLiteral("SELECT DISTINCT CROSSNUMBER FROM \"cross\" WHERE SHORTPARTNUMBER = ? "
+                                  "ORDER BY CROSSNUMBER"));
+        crossInsert = std::make_unique<Stmt>(
+            store, QStringLiteral("INSERT INTO \"cross\" (PARTNUMBER, SHORTPARTNUMBER, CROSSNUMBER) VALUES (?, ?, ?)"));
+        groupInsert = std::make_unique<Stmt>(
+            store, QStringLiteral("INSERT INTO groups (CODE, SUPPLIER, NAME, DISCOUNT) VALUES (?, ?, ?, ?) "
+                                  "ON CONFLICT DO NOTHING"));
+        groupRead = std::make_unique<Stmt>(
+            store, QStringLiteral("SELECT NAME, DISCOUNT FROM groups WHERE CODE = ? AND SUPPLIER = ?"));
+        priceUpdate = std::make_unique<Stmt>(
+            store, QStringLiteral("UPDATE price SET %1 WHERE SUPPLIER = ? AND PARTNUMBER = ? AND GROUPCODE = ?")
+                       .arg(priceCols));
+        priceReuse = std::make_unique<Stmt>(
+            store, QStringLiteral("UPDATE price SET SUPPLIER = ?, PARTNUMBER = ?, GROUPCODE = ?, %1 "
+                                  "WHERE SUPPLIER = ? AND PARTNUMBER = ? AND GROUPCODE = ? AND CROSSNUMBER = ?")
+                       .arg(priceCols));
+        priceInsert = std::make_unique<Stmt>(
+            store, QStringLiteral("INSERT INTO price (PARTNAME, CROSSNUMBER, PRICE, ROZNICA, WH0, WH1, WH2, WH3, "
+                                  "WH4, WH5, WH6, WH7, WH8, SUPNAME, DATA, PRICEDATA, SUPPLIER, PARTNUMBER, "
+                                  "GROUPCODE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        // Retired rows are reused cheapest first, of any supplier, as the index on CROSSNUMBER;PRICE lists them.
+        retiredPick = std::make_unique<Stmt>(
+            store, QStringLiteral("SELECT SUPPLIER, PARTNUMBER, GROUPCODE FROM price WHERE CROSSNUMBER = ? "
+                                  "AND SUPPLIER IS NOT NULL AND PARTNUMBER IS NOT NULL AND GROUPCODE IS NOT NULL "
+                                  "ORDER BY CROSSNUMBER, PRICE LIMIT 256"));
+    }
+
+    void loadCaches()
+    {
+        SqlQuery g(store, QStringLiteral("SELECT CODE, NAME, DISCOUNT FROM groups WHERE SUPPLIER = :s"));
+        g.bind(QStringLiteral("s"), supplier).exec();
+        while (g.next())
+            groups.insert(g.text(QStringLiteral("CODE")),
+                          GroupInfo{g.text(QStringLiteral("NAME")), int(g.integer(QStringLiteral("DISCOUNT")))});
+        SqlQuery e(store, QStringLiteral("SELECT CODE, PARTNUMBER FROM egroups WHERE SUPPLIER = :s"));
+        e.bind(QStringLiteral("s"), supplier).exec();
+        while (e.next())
+            egroups.insert(e.text(QStringLiteral("CODE")) + QLatin1Char('\t') + e.text(QStringLiteral("PARTNUMBER")));
+    }
+
+    void checkWidth(const QString &value, const QString &table, const QString &column)
+    {
+        const int w = widthOf(table, column);
+        if (w > 0 && value.size() > w)
+            throw LineRefused{Store::describeError(QStringLiteral("dxw_%1_%2").arg(table, column.toLower()))};
+    }
+
+    const GroupInfo &ensureGroup(const QString &code, const QString &name, int discount, bool withDiscount)
+    {
+        auto it = groups.find(code);
+        if (it != groups.end())
+            return *it;
+        checkWidth(code, QStringLiteral("groups"), QStringLiteral("CODE"));
+        groupInsert->add(code).add(supplier).add(cut(name, QStringLiteral("groups"), QStringLiteral("NAME")));
+        // A group added for a new code leaves its discount empty; it counts as 0.
+        groupInsert->add(withDiscount ? QVariant(discount) : QVariant(QMetaType::fromType<int>()));
+        groupInsert->exec();
+        GroupInfo info{name, withDiscount ? discount : 0};
+        if (groupInsert->affected() == 0) { // another workstation added it meanwhile
+            groupRead->add(code).add(supplier).exec();
+            if (groupRead->next())
+                info = GroupInfo{groupRead->value(0).toString(), groupRead->value(1).toInt()};
+            groupRead->finish();
+        }
+        return *groups.insert(code, info);
+    }
+
+    QStringList knownShort(const QString &shortNumber)
+    {
+        QStringList out;
+        crossByShort->add(shortNumber).exec();
+        while (crossByShort->next())
+            out << crossByShort->value(0).toString();
+        crossByShort->finish();
+        return out;
+    }
+
+    bool takeRetired(const QVariantList &values)
+    {
+        for (;;) {
+            if (retiredKeys.empty()) {
+                if (retiredExhausted)
+                    return false;
+                retiredPick->add(CrossNumbers::retired()).exec();
+                while (retiredPick->next())
+                    retiredKeys.push_back({retiredPick->value(0), retiredPick->value(1), retiredPick->value(2)});
+                retiredPick->finish();
+                if (retiredKeys.empty()) {
+                    retiredExhausted = true;
+                    return false;
+                }
+            }
+            const QVariantList key = retiredKeys.front();
+            retiredKeys.pop_front();
+            priceReuse->add(values[16]).add(values[17]).add(values[18]);
+            for (int i = 0; i < 16; ++i)
+                priceReuse->add(values[i]);
+            priceReuse->add(key[0]).add(key[1]).add(key[2]).add(CrossNumbers::retired()).exec();
+            if (priceReuse->affected() > 0)
+                return true;
+            // Taken by another workstation meanwhile: try the next one.
+        }
+    }
+
+    // Returns false when the load must end (the cross dialog was closed).
+    bool processLine(const UniLine &l)
+    {
+        currentLine = l.number;
+        result.counters.lines = l.number;
+        const QList<QByteArray> &f = l.fields;
+        if (f.size() < 2 || f[0].size() < 2) {
+            writeLog("0001", l);
+            return true;
+        }
+        QString code = UniReader::field(f[0]).toUpper();
+        const GroupInfo base = ensureGroup(code, PriceImport::newGroupName(code), 0, false);
+
+        const QString part = UniReader::field(f[1]).toUpper();
+        const QString shortNumber = ShortNumber::reduce(part);
+        if (shortNumber.size() < 2) {
+            writeLog("0002", l);
+            return true;
+        }
+        GroupInfo group = base;
+        if (egroups.contains(code + QLatin1Char('\t') + part)) {
+            code += QLatin1Char('E');
+            group = ensureGroup(code, base.name, 33, true);
+        }
+        QString name = f.size() > 2 ? UniReader::field(f[2]) : QString();
+        if (name.isEmpty())
+            name = PriceImport::defaultPartName();
+        name = cut(name, QStringLiteral("price"), QStringLiteral("PARTNAME"));
+
+        const QString priceText = f.size() > 3 ? UniReader::field(f[3]) : QString();
+        // More than 15 digits cannot be a price in hundredths and would overflow the arithmetic.
+        const qint64 listPrice = priceText.size() <= 15 && allDigits(priceText) ? priceText.toLongLong() : 0;
+        if (listPrice <= 0) {
+            writeLog("0003", l);
+            return true;
+        }
+
+        QString stock[9];
+        for (QString &s : stock)
+            s = QStringLiteral("0");
+        for (int n = 0; n < 9 && 4 + n < f.size(); ++n) {
+            const int c = map.value(n, -1);
+            if (c < 0)
+                continue;
+            stock[c] += UniReader::field(f[4 + n]);
+            if (!allDigits(stock[c])) {
+                stock[c] = QStringLiteral("0");
+                writeLog("0004", l);
+            }
+        }
+        int quantities[9];
+        const ColumnDef *wh = Schema::require(QStringLiteral("price")).column(QStringLiteral("WH0"));
+        for (int c = 0; c < 9; ++c) {
+            QString digits = stock[c];
+            while (digits.size() > 1 && digits.startsWith(QLatin1Char('0')))
+                digits.remove(0, 1);
+            const qint64 v = digits.size() > 9 ? qint64(wh->maxValue) + 1 : digits.toLongLong();
+            if (v > wh->maxValue)
+                throw LineRefused{Store::describeError(QStringLiteral("dxr_price_wh%1").arg(c))};
+            quantities[c] = int(v);
+        }
+        checkWidth(part, QStringLiteral("price"), QStringLiteral("PARTNUMBER"));
+        checkWidth(code, QStringLiteral("price"), QStringLiteral("GROUPCODE"));
+
+        QString cross;
+        crossByPart->add(part).exec();
+        if (crossByPart->next())
+            cross = crossByPart->value(0).toString();
+        crossByPart->finish();
+        if (cross.isEmpty()) {
+            const QStringList known = knownShort(shortNumber);
+            if (!known.isEmpty()) {
+                // No transaction stays open while the user thinks: the dialog may merge numbers.
+                commitSlice();
+                const CrossAnswer answer = listener.askCross(part, name, known);
+                beginSlice();
+                switch (answer.kind) {
+                case CrossAnswer::Add:
+                    cross = answer.crossNumber.isEmpty() ? known.first() : answer.crossNumber;
+                    break;
+                case CrossAnswer::New:
+                    cross = numbers.next();
+                    break;
+                case CrossAnswer::Skip:
+                    writeLog("0005", l);
+                    return true;
+                case CrossAnswer::Abort:
+                    writeLog("0006", l);
+                    result.aborted = true;
+                    return false;
+                }
+            } else {
+                cross = numbers.next();
+            }
+            crossInsert->add(part).add(shortNumber).add(cross).exec();
+        }
+
+        const Money retail = Money::fromRaw(listPrice * 100).mulDiv(options.coefficient.raw(), Money::Scale);
+        const Money purchase = retail.mulDiv(100 - group.discount, 100);
+
+        QVariantList values;
+        values.reserve(19);
+        values << name << cross << purchase.toStore() << retail.toStore();
+        for (int q : quantities)
+            values << q;
+        values << textValue(supName) << stampText << dateValue << supplier << part << code;
+
+        for (int i = 0; i < 16; ++i)
+            priceUpdate->add(values[i]);
+        priceUpdate->add(supplier).add(part).add(code).exec();
+        if (priceUpdate->affected() == 0 && !takeRetired(values)) {
+            for (const QVariant &v : values)
+                priceInsert->add(v);
+            priceInsert->exec();
+        }
+        return true;
+    }
+
+    void retire()
+    {
+        listener.state(QStringLiteral("Удаление старых данных"));
+        const int chunk = 10000;
+        const QString keep = QStringLiteral(
+            " AND CROSSNUMBER <> :r AND (DATA IS NULL OR DATA <> :t) AND NOT EXISTS (SELECT 1 FROM skltovar k "
+            "WHERE k.STATE = 'S' AND %1 = %2 AND %3 = %4)")
+                                 .arg(store.dialect().fold(QStringLiteral("k.PARTNUMBER")),
+                                      store.dialect().fold(QStringLiteral("price.PARTNUMBER")),
+                                      store.dialect().fold(QStringLiteral("k.GROUPCODE")),
+                                      store.dialect().fold(QStringLiteral("price.GROUPCODE")));
+        bool first = true;
+        QString lowP, lowG;
+        for (;;) {
+            if (cancel.load()) {
+                result.cancelled = true;
+                break;
+            }
+            const QString lower = first ? QString()
+                                        : QStringLiteral(" AND (PARTNUMBER, GROUPCODE) > (:lp, :lg)");
+            SqlQuery bound(store, QStringLiteral("SELECT PARTNUMBER, GROUPCODE FROM price WHERE SUPPLIER = :s%1 "
+                                                 "ORDER BY PARTNUMBER, GROUPCODE LIMIT 1 OFFSET %2")
+                                      .arg(lower)
+                                      .arg(chunk - 1));
+            bound.bind(QStringLiteral("s"), supplier);
+            if (!first)
+                bound.bind(QStringLiteral("lp"), lowP).bind(QStringLiteral("lg"), lowG);
+            bound.exec();
+            const bool more = bound.next();
+            QString highP, highG;
+            if (more) {
+                highP = bound.text(QStringLiteral("PARTNUMBER"));
+                highG = bound.text(QStringLiteral("GROUPCODE"));
+            }
+            const QString upper = more ? QStringLiteral(" AND (PARTNUMBER, GROUPCODE) <= (:hp, :hg)") : QString();
+            qint64 examined = chunk;
+            if (!more) {
+                SqlQuery c(store, QStringLiteral("SELECT COUNT(*) AS N FROM price WHERE SUPPLIER = :s%1").arg(lower));
+                c.bind(QStringLiteral("s"), supplier);
+                if (!first)
+                    c.bind(QStringLiteral("lp"), lowP).bind(QStringLiteral("lg"), lowG);
+                c.exec();
+                examined = c.next() ? c.integer(QStringLiteral("N")) : 0;
+            }
+            Transaction t(store);
+            SqlQuery u(store, QStringLiteral("UPDATE price SET CROSSNUMBER = :r WHERE SUPPLIER = :s%1%2%3")
+                                  .arg(lower, upper, keep));
+            u.bind(QStringLiteral("r"), CrossNumbers::retired()).bind(QStringLiteral("s"), supplier);
+            u.bind(QStringLiteral("t"), stampText);
+            if (!first)
+                u.bind(QStringLiteral("lp"), lowP).bind(QStringLiteral("lg"), lowG);
+            if (more)
+                u.bind(QStringLiteral("hp"), highP).bind(QStringLiteral("hg"), highG);
+            u.exec();
+            result.counters.retired += qMax(0, u.rowsAffected());
+            t.commit();
+            result.counters.examined += examined;
+            listener.progress(result.counters);
+            if (!more)
+                break;
+            first = false;
+            lowP = highP;
+            lowG = highG;
+        }
+    }
+};
+
+PriceImportResult PriceImport::run(const PriceImportOptions &options)
+{
+    m_cancel = false;
+    UniFileInfo info = inspect(m_store, options.file);
+    Impl im(m_store, m_listener, m_cancel, options);
+    im.map = info.warehouseMap;
+    im.supplier = info.header.supplier;
+    if (im.supplier.size() > widthOf(QStringLiteral("supplier"), QStringLiteral("SUPPLIER")))
+        throw UserError(Store::describeError(QStringLiteral("dxw_supplier_supplier")));
+
+    // The supplier: found by its code, else added with the window's name.
+    {
+        SqlQuery s(m_store, QStringLiteral("SELECT NAME FROM supplier WHERE SUPPLIER = :s"));
+        s.bind(QStringLiteral("s"), im.supplier).exec();
+        if (s.next()) {
+            im.result.supplierName = s.text(QStringLiteral("NAME"));
+        } else {
+            im.result.supplierName = cut(options.supplierName.trimmed(), QStringLiteral("supplier"), QStringLiteral("NAME"));
+            SqlQuery a(m_store, QStringLiteral("INSERT INTO supplier (SUPPLIER, NAME) VALUES (:s, :n)"));
+            a.bind(QStringLiteral("s"), im.supplier).bind(QStringLiteral("n"), im.result.supplierName).exec();
+            im.result.supplierAdded = true;
+        }
+    }
+    // SUPNAME is narrower than the supplier's NAME: the copy is cut to fit on purpose.
+    im.supName = cut(im.result.supplierName, QStringLiteral("price"), QStringLiteral("SUPNAME"));
+
+    // The load's stamp tells this load's rows from older ones in the retirement pass, so it must differ
+    // from every earlier stamp of the supplier even when two loads fall within one second.
+    QDateTime stamp = QDateTime::currentDateTime();
+    stamp.setTime(QTime(stamp.time().hour(), stamp.time().minute(), stamp.time().second()));
+    {
+        SqlQuery m(m_store, QStringLiteral("SELECT MAX(DATA) AS M FROM price WHERE SUPPLIER = :s"));
+        m.bind(QStringLiteral("s"), im.supplier).exec();
+        if (m.next()) {
+            const QDateTime latest = m.timestamp(QStringLiteral("M"));
+            if (latest.isValid() && latest >= stamp)
+                stamp = latest.addSecs(1);
+        }
+    }
+    im.stampText = stamp.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!options.priceDate.isValid())
+        im.dateValue = QVariant(QMetaType::fromType<QString>());
+    else if (m_store.engine() == Engine::Sqlite)
+        im.dateValue = options.priceDate.toString(Qt::ISODate);
+    else
+        im.dateValue = options.priceDate;
+
+    QString cacheSize;
+    if (m_store.engine() == Engine::Sqlite) {
+        SqlQuery c(m_store, QStringLiteral("PRAGMA cache_size"));
+        c.exec();
+        if (c.next())
+            cacheSize = c.value(0).toString();
+        m_store.execute(QStringLiteral("PRAGMA cache_size=-131072"));
+    }
+
+    im.loadCaches();
+    im.prepare();
+    im.openLog();
+    m_listener.state(QStringLiteral("Формирование новых данных"));
+
+    UniReader reader(options.file);
+    reader.open();
+    reader.readHeader();
+    try {
+        im.beginSlice();
+        const bool whole = reader.readLines(
+            [&](const UniLine &l) {
+                if (!im.processLine(l))
+                    return false;
+                if (++im.inSlice >= options.sliceLines) {
+                    im.commitSlice();
+                    im.beginSlice();
+                }
+                return true;
+            },
+            [&](qint64 lines, qint64, qint64) {
+                im.result.counters.lines = qMax(im.result.counters.lines, lines);
+                m_listener.progress(im.result.counters);
+            },
+            &m_cancel);
+        im.result.cancelled = !whole && !im.result.aborted;
+        im.commitSlice();
+        m_listener.progress(im.result.counters);
+        if (options.fullReload && whole)
+            im.retire();
+    } catch (const LineRefused &r) {
+        im.commitSlice(); // the lines before the refused one are whole
+        im.result.error = r.message;
+        im.result.errorLine = im.currentLine;
+    } catch (const StoreError &e) {
+        im.tx.reset(); // the line in progress is not whole: its slice is undone
+        im.result.error = e.message();
+        im.result.errorLine = im.currentLine;
+    }
+    im.tx.reset();
+    im.closeLog();
+    if (!cacheSize.isEmpty())
+        m_store.execute(QStringLiteral("PRAGMA cache_size=%1").arg(cacheSize.toInt()));
+    m_listener.progress(im.result.counters);
+    m_listener.state(QStringLiteral("Загрузка завершена"));
+    return im.result;
+}

@@ -1,0 +1,135 @@
+#include "exchange/UniReader.h"
+
+#include "store/StoreError.h"
+
+#include <QFileInfo>
+#include <cstring>
+
+namespace {
+
+constexpr qsizetype ChunkSize = 1 << 20;
+
+} // namespace
+
+UniReader::UniReader(const QString &path)
+    : m_file(path)
+{
+}
+
+void UniReader::open()
+{
+    if (!QFileInfo(m_file.fileName()).isFile() || !m_file.open(QIODevice::ReadOnly))
+        throw UserError(QStringLiteral("Не могу найти указанный файл: ") + m_file.fileName());
+}
+
+QString UniReader::decode(const QByteArray &bytes)
+{
+    // Every byte of the code page has a character except 0x98, which the decoder turns into U+FFFD.
+    QStringDecoder decoder("windows-1251");
+    QString text = decoder(bytes);
+    if (!decoder.isValid())
+        return QString::fromLatin1(bytes);
+    return text;
+}
+
+QString UniReader::field(const QByteArray &bytes)
+{
+    qsizetype b = 0;
+    qsizetype e = bytes.size();
+    while (b < e && quint8(bytes[b]) <= 32)
+        ++b;
+    while (e > b && quint8(bytes[e - 1]) <= 32)
+        --e;
+    QByteArray f = bytes.mid(b, e - b);
+    if (f.contains('\0'))
+        f.replace(QByteArray(1, '\0'), QByteArray());
+    return decode(f);
+}
+
+QList<QByteArray> UniReader::split(const QByteArray &line)
+{
+    return line.split('\t');
+}
+
+UniHeader UniReader::parseHeader(const QByteArray &line)
+{
+    const QList<QByteArray> f = split(line);
+    UniHeader h;
+    auto at = [&](int i) { return i < f.size() ? field(f[i]) : QString(); };
+    h.tag = at(0);
+    h.supplier = at(1).toUpper();
+    h.name = at(2);
+    h.dateText = at(3);
+    h.coefficientText = at(4);
+    for (int i = 5; i < f.size(); ++i)
+        h.cityCodes << field(f[i]);
+    return h;
+}
+
+bool UniReader::nextLine(QByteArray &line)
+{
+    for (;;) {
+        const char *start = m_buffer.constData() + m_pos;
+        const qsizetype avail = m_buffer.size() - m_pos;
+        const void *nl = avail > 0 ? std::memchr(start, '\n', size_t(avail)) : nullptr;
+        if (nl) {
+            qsizetype len = static_cast<const char *>(nl) - start;
+            m_consumed += len + 1;
+            m_pos += len + 1;
+            if (len > 0 && start[len - 1] == '\r')
+                --len;
+            line = QByteArray(start, len);
+            return true;
+        }
+        if (m_eof) {
+            if (avail <= 0)
+                return false;
+            qsizetype len = avail;
+            m_consumed += len;
+            if (start[len - 1] == '\r')
+                --len;
+            line = QByteArray(start, len);
+            m_pos = m_buffer.size();
+            return true;
+        }
+        // Keep the unfinished line and append the next chunk: lines of any length are read whole.
+        m_buffer = m_buffer.mid(m_pos);
+        m_pos = 0;
+        const QByteArray chunk = m_file.read(ChunkSize);
+        if (chunk.isEmpty())
+            m_eof = true;
+        else
+            m_buffer.append(chunk);
+    }
+}
+
+UniHeader UniReader::readHeader()
+{
+    QByteArray line;
+    if (!nextLine(line))
+        return {};
+    return parseHeader(line);
+}
+
+bool UniReader::readLines(const std::function<bool(const UniLine &)> &onLine,
+                          const std::function<void(qint64, qint64, qint64)> &progress,
+                          const std::atomic<bool> *cancel, int progressEvery)
+{
+    UniLine l;
+    const qint64 total = m_file.size();
+    while (nextLine(l.raw)) {
+        ++l.number;
+        if (progressEvery > 0 && l.number % progressEvery == 0) {
+            if (progress)
+                progress(l.number, m_consumed, total);
+            if (cancel && cancel->load())
+                return false;
+        }
+        l.fields = split(l.raw);
+        if (!onLine(l))
+            return false;
+    }
+    if (progress)
+        progress(l.number, m_consumed, total);
+    return true;
+}
