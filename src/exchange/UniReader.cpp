@@ -24,7 +24,7 @@ void UniReader::open()
 
 QString UniReader::decode(const QByteArray &bytes)
 {
-    // Every byte of the code page has a character except 0x98, which the decoder turns into U+FFFD.
+    // Every byte decodes: 0x98, which has no letter in the code page, becomes the control U+0098.
     QStringDecoder decoder("windows-1251");
     QString text = decoder(bytes);
     if (!decoder.isValid())
