@@ -20,6 +20,7 @@
 PriceImportListener::~PriceImportListener() = default;
 void PriceImportListener::state(const QString &) {}
 void PriceImportListener::progress(const PriceImportCounters &) {}
+void PriceImportListener::supplierAdded(const QString &) {}
 CrossAnswer PriceImportListener::askCross(const QString &, const QString &, const QStringList &)
 {
     return {}; // closing the dialog
@@ -571,6 +572,7 @@ PriceImportResult PriceImport::run(const PriceImportOptions &options)
             SqlQuery a(m_store, QStringLiteral("INSERT INTO supplier (SUPPLIER, NAME) VALUES (:s, :n)"));
             a.bind(QStringLiteral("s"), im.supplier).bind(QStringLiteral("n"), im.result.supplierName).exec();
             im.result.supplierAdded = true;
+            m_listener.supplierAdded(im.result.supplierMessage());
         }
     }
     // SUPNAME is narrower than the supplier's NAME: the copy is cut to fit on purpose.

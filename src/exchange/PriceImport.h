@@ -35,6 +35,8 @@ public:
     virtual ~PriceImportListener();
     virtual void state(const QString &text);
     virtual void progress(const PriceImportCounters &counters);
+    // A supplier was added to the directory; the text is the information the user is shown.
+    virtual void supplierAdded(const QString &message);
     // Asked with no transaction open, so the dialog may change the store (merge numbers) meanwhile.
     virtual CrossAnswer askCross(const QString &partNumber, const QString &partName,
                                  const QStringList &crossNumbers);
