@@ -1,5 +1,7 @@
 #include "exchange/PriceImport.h"
 
+#include "exchange/BulkStatement.h"
+
 #include "catalogue/cross/CrossNumbers.h"
 #include "catalogue/cross/ShortNumber.h"
 #include "store/Schema.h"
@@ -79,46 +81,7 @@ struct LineRefused
     QString message;
 };
 
-// A statement prepared once and run for every line with positional values: the import's hot path, so it
-// skips the named-parameter lookups of SqlQuery.
-class Stmt
-{
-public:
-    Stmt(Store &store, const QString &sql)
-        : m_q(store.database())
-    {
-        m_q.setForwardOnly(true);
-        if (!m_q.prepare(sql))
-            throw StoreError(error());
-    }
-    Stmt &add(const QVariant &v)
-    {
-        m_q.bindValue(m_n++, v);
-        return *this;
-    }
-    Stmt &exec()
-    {
-        m_n = 0;
-        if (!m_q.exec())
-            throw StoreError(error());
-        return *this;
-    }
-    bool next() { return m_q.next(); }
-    QVariant value(int i) const { return m_q.value(i); }
-    int affected() const { return m_q.numRowsAffected(); }
-    void finish() { m_q.finish(); }
-
-private:
-    QString error() const
-    {
-        QString text = m_q.lastError().databaseText().trimmed();
-        if (text.isEmpty())
-            text = m_q.lastError().driverText().trimmed();
-        return Store::describeError(text);
-    }
-    QSqlQuery m_q;
-    int m_n = 0;
-};
+using Stmt = BulkStatement;
 
 struct GroupInfo
 {
@@ -185,7 +148,6 @@ public:
         , listener(listener)
         , cancel(cancel)
         , options(options)
-        , numbers(store)
     {
     }
 
@@ -194,7 +156,7 @@ public:
     const std::atomic<bool> &cancel;
     PriceImportOptions options;
     PriceImportResult result;
-    CrossNumbers numbers;
+    qint64 lastGiven = 0;
 
     QString supplier;
     QString supName;
@@ -211,7 +173,27 @@ public:
     qint64 currentLine = 0;
 
     std::unique_ptr<Stmt> crossByPart, crossByShort, crossInsert, groupInsert, groupRead;
-    std::unique_ptr<Stmt> priceUpdate, priceReuse, priceInsert, retiredPick;
+    std::unique_ptr<Stmt> priceUpdate, priceReuse, priceInsert, retiredPick, crossMax, allocationLock;
+
+    // The next cross number, as CrossNumbers allocates it (one above the store's highest, inside the
+    // slice's transaction, under the allocation lock on PostgreSQL), with statements prepared once.
+    QString nextCross()
+    {
+        if (allocationLock) {
+            allocationLock->exec();
+            allocationLock->finish();
+        }
+        crossMax->exec();
+        qint64 highest = 0;
+        if (crossMax->next())
+            highest = qMax<qint64>(0, CrossNumbers::parse(crossMax->value(0).toString()));
+        crossMax->finish();
+        const qint64 n = qMax(highest, lastGiven) + 1;
+        if (n > CrossNumbers::Highest)
+            throw UserError(QStringLiteral("Исчерпаны номера замен: достигнут номер %1").arg(CrossNumbers::format(CrossNumbers::Highest)));
+        lastGiven = n;
+        return CrossNumbers::format(n);
+    }
 
     void writeLog(const char *code, const UniLine &l)
     {
@@ -283,6 +265,9 @@ public:
                                   "WH4, WH5, WH6, WH7, WH8, SUPNAME, DATA, PRICEDATA, SUPPLIER, PARTNUMBER, "
                                   "GROUPCODE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
         // Retired rows are reused cheapest first, of any supplier, as the index on CROSSNUMBER;PRICE lists them.
+        crossMax = std::make_unique<Stmt>(store, QStringLiteral("SELECT MAX(CROSSNUMBER) FROM \"cross\""));
+        if (store.engine() == Engine::Postgres)
+            allocationLock = std::make_unique<Stmt>(store, QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(CrossNumbers::allocationLockKey()));
         retiredPick = std::make_unique<Stmt>(
             store, QStringLiteral("SELECT SUPPLIER, PARTNUMBER, GROUPCODE FROM price WHERE CROSSNUMBER = ? "
                                   "AND SUPPLIER IS NOT NULL AND PARTNUMBER IS NOT NULL AND GROUPCODE IS NOT NULL "
@@ -447,7 +432,7 @@ public:
                     cross = answer.crossNumber.isEmpty() ? known.first() : answer.crossNumber;
                     break;
                 case CrossAnswer::New:
-                    cross = numbers.next();
+                    cross = nextCross();
                     break;
                 case CrossAnswer::Skip:
                     writeLog("0005", l);
@@ -458,7 +443,7 @@ public:
                     return false;
                 }
             } else {
-                cross = numbers.next();
+                cross = nextCross();
             }
             crossInsert->add(part).add(shortNumber).add(cross).exec();
         }

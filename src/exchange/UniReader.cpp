@@ -3,6 +3,7 @@
 #include "store/StoreError.h"
 
 #include <QFileInfo>
+#include <array>
 #include <cstring>
 
 namespace {
@@ -22,13 +23,35 @@ void UniReader::open()
         throw UserError(QStringLiteral("Не могу найти указанный файл: ") + m_file.fileName());
 }
 
+namespace {
+
+// The code page is single-byte, so the decoder is asked once for every byte value and the answers are
+// kept: opening the converter for each field costs more than the rest of a line's work.
+const std::array<char16_t, 256> &codePage()
+{
+    static const std::array<char16_t, 256> table = [] {
+        std::array<char16_t, 256> t{};
+        QStringDecoder decoder("windows-1251");
+        for (int b = 0; b < 256; ++b) {
+            const char byte = char(b);
+            const QString c = decoder.isValid() ? decoder(QByteArrayView(&byte, 1)) : QString();
+            t[size_t(b)] = c.size() == 1 ? c.at(0).unicode() : char16_t(b);
+        }
+        return t;
+    }();
+    return table;
+}
+
+} // namespace
+
 QString UniReader::decode(const QByteArray &bytes)
 {
     // Every byte decodes: 0x98, which has no letter in the code page, becomes the control U+0098.
-    QStringDecoder decoder("windows-1251");
-    QString text = decoder(bytes);
-    if (!decoder.isValid())
-        return QString::fromLatin1(bytes);
+    const std::array<char16_t, 256> &table = codePage();
+    QString text(bytes.size(), Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(text.data());
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        out[i] = table[quint8(bytes[i])];
     return text;
 }
 

@@ -11,6 +11,8 @@ constexpr qint64 AllocationLockKey = 0x4458435253; // "DXCRS"
 
 } // namespace
 
+qint64 CrossNumbers::allocationLockKey() { return AllocationLockKey; }
+
 QString CrossNumbers::format(qint64 number)
 {
     return QStringLiteral("%1").arg(number, 10, 10, QLatin1Char('0'));

@@ -18,6 +18,8 @@ public:
     static QString format(qint64 number);
     // The number of a ten-digit text; -1 when it is not one.
     static qint64 parse(const QString &text);
+    // The PostgreSQL advisory lock that serialises allocations between workstations.
+    static qint64 allocationLockKey();
 
     // The highest number in `cross` (0 when empty or when no value is a number).
     static qint64 last(Store &store);
