@@ -24,6 +24,13 @@
 
 namespace {
 
+double cpuSeconds(int who)
+{
+    rusage u{};
+    getrusage(who, &u);
+    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
 long peakMb()
 {
     rusage u{};
@@ -139,7 +146,7 @@ public:
     qint64 retireStart = -1;
     void state(const QString &text) override
     {
-        if (text == QLatin1String("Удаление старых данных"))
+        if (text == QStringLiteral("Удаление старых данных"))
             retireStart = clock.elapsed();
     }
     CrossAnswer askCross(const QString &, const QString &, const QStringList &) override
@@ -153,6 +160,7 @@ public:
 struct Run
 {
     double seconds = 0;
+    double cpu = 0;
     double retireSeconds = 0;
     PriceImportResult result;
     int asked = 0;
@@ -171,7 +179,9 @@ Run load(Store &store, const QString &file, const QString &log, bool full)
     o.errorLog = log;
     l.clock.start();
     Run r;
+    const double cpu0 = cpuSeconds(RUSAGE_SELF);
     r.result = import.run(o);
+    r.cpu = cpuSeconds(RUSAGE_SELF) - cpu0;
     r.seconds = l.clock.elapsed() / 1000.0;
     if (l.retireStart >= 0)
         r.retireSeconds = (l.clock.elapsed() - l.retireStart) / 1000.0;
@@ -183,8 +193,8 @@ Run load(Store &store, const QString &file, const QString &log, bool full)
 
 void print(const char *what, const Run &r)
 {
-    std::printf("%-34s %8.2f s  lines %lld errors %lld examined %lld retired %lld dialogs %d  peak RSS %ld MB\n", what,
-                r.seconds, r.result.counters.lines, r.result.counters.errors, r.result.counters.examined,
+    std::printf("%-34s %8.2f s (cpu %6.2f s)  lines %lld errors %lld examined %lld retired %lld dialogs %d  peak RSS %ld MB\n", what,
+                r.seconds, r.cpu, r.result.counters.lines, r.result.counters.errors, r.result.counters.examined,
                 r.result.counters.retired, r.asked, peakMb());
     std::fflush(stdout);
 }
@@ -261,15 +271,17 @@ int main(int argc, char **argv)
         shell({QStringLiteral("CREATE TABLE uni (G TEXT, P TEXT, N TEXT, PR INTEGER, S0, S1, S2, S3, S4, S5, S6, S7, S8); "
                               "CREATE UNIQUE INDEX I_UNI ON uni (P, G);")});
         t.restart();
+        const double childCpu0 = cpuSeconds(RUSAGE_CHILDREN);
         shell({QStringLiteral(".mode tabs"), QStringLiteral(".import --skip 1 ") + uni + QStringLiteral(" uni")});
         const double baseline = t.elapsed() / 1000.0;
+        const double baselineCpu = cpuSeconds(RUSAGE_CHILDREN) - childCpu0;
         {
             QProcess countRows;
             countRows.start(QStringLiteral("sqlite3"), {baseDb, QStringLiteral("SELECT COUNT(*) FROM uni")});
             countRows.waitForFinished(-1);
             std::printf("baseline rows: %s", countRows.readAllStandardOutput().constData());
         }
-        std::printf("%-34s %8.2f s\n", "(c) baseline sqlite3 .import", baseline);
+        std::printf("%-34s %8.2f s (cpu %6.2f s)\n", "(c) baseline sqlite3 .import", baseline, baselineCpu);
 
         Store store(config);
         store.open();
@@ -294,6 +306,8 @@ int main(int argc, char **argv)
         }
         std::printf("\nratios against the baseline (%.2f s): first load %.2fx, second load %.2fx\n", baseline,
                     a.seconds / baseline, b.seconds / baseline);
+        std::printf("cpu-time ratios (the machine is shared; cpu time is steadier): first load %.2fx, second load %.2fx\n",
+                    a.cpu / baselineCpu, b.cpu / baselineCpu);
         if (retire > 0)
             std::printf("retirement pass: %lld rows examined, %lld retired in %.2f s\n", examinedRows, retiredRows, retire);
         std::printf("peak RSS: %ld MB\n", peakMb());

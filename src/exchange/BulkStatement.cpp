@@ -50,6 +50,13 @@ QString BulkStatement::sqliteError() const
     return Store::describeError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_stmt))));
 }
 
+QVariant BulkStatement::text(const QString &value) const
+{
+    if (m_stmt)
+        return value.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(value.toUtf8());
+    return value.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(value);
+}
+
 BulkStatement &BulkStatement::add(const QVariant &v)
 {
     if (!m_stmt) {
@@ -68,12 +75,21 @@ BulkStatement &BulkStatement::add(const QVariant &v)
         case QMetaType::Bool:
             sqlite3_bind_int64(m_stmt, i, v.toLongLong());
             break;
+        case QMetaType::QByteArray: {
+            // Text already in UTF-8 (see text()): bound without another conversion.
+            const QByteArray &b = *static_cast<const QByteArray *>(v.constData());
+            if (b.isEmpty())
+                sqlite3_bind_null(m_stmt, i);
+            else
+                sqlite3_bind_text(m_stmt, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+            break;
+        }
         default: {
-            const QString s = v.toString();
+            const QByteArray s = v.toString().toUtf8(); // the store's own encoding: no conversion inside
             if (s.isEmpty())
                 sqlite3_bind_null(m_stmt, i); // the empty string is stored as blank
             else
-                sqlite3_bind_text16(m_stmt, i, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT);
+                sqlite3_bind_text(m_stmt, i, s.constData(), int(s.size()), SQLITE_TRANSIENT);
         }
         }
     }
@@ -139,8 +155,8 @@ QVariant BulkStatement::value(int column) const
     case SQLITE_INTEGER:
         return QVariant(qlonglong(sqlite3_column_int64(m_stmt, column)));
     default: {
-        const auto *p = static_cast<const char16_t *>(sqlite3_column_text16(m_stmt, column));
-        return QString::fromUtf16(p, sqlite3_column_bytes16(m_stmt, column) / 2);
+        const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
+        return QString::fromUtf8(p, sqlite3_column_bytes(m_stmt, column));
     }
     }
 }

@@ -20,6 +20,8 @@ public:
     BulkStatement &operator=(const BulkStatement &) = delete;
 
     BulkStatement &add(const QVariant &value);
+    // A text value in the form this statement binds fastest (UTF-8 bytes on SQLite); empty is NULL.
+    QVariant text(const QString &value) const;
     BulkStatement &exec();
     bool next();
     QVariant value(int column) const;

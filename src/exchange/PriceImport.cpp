@@ -70,11 +70,6 @@ int widthOf(const QString &table, const QString &column)
     return c ? c->width : 0;
 }
 
-QVariant textValue(const QString &s)
-{
-    return s.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(s);
-}
-
 // A refusal found before the line touched the store: the lines before it are whole and are kept.
 struct LineRefused
 {
@@ -172,13 +167,24 @@ public:
     int inSlice = 0;
     qint64 currentLine = 0;
 
+    QVariant supNameValue, stampValue, dateBound, supplierValue;
+    int partWidth = 0, groupWidth = 0, nameWidth = 0, whMax = 32767;
     std::unique_ptr<Stmt> crossByPart, crossByShort, crossInsert, groupInsert, groupRead;
-    std::unique_ptr<Stmt> priceUpdate, priceReuse, priceInsert, retiredPick, crossMax, allocationLock;
+    std::unique_ptr<Stmt> priceUpdate, priceReuse, priceInsert, priceUpsert, retiredPick, crossMax, allocationLock;
+    bool allocatedInSlice = false;
 
     // The next cross number, as CrossNumbers allocates it (one above the store's highest, inside the
     // slice's transaction, under the allocation lock on PostgreSQL), with statements prepared once.
     QString nextCross()
     {
+        // The slice's transaction keeps other writers out from the first allocation to its commit (the
+        // write lock on SQLite, the advisory lock on PostgreSQL), so the highest number is read once a slice.
+        if (allocatedInSlice) {
+            if (lastGiven + 1 > CrossNumbers::Highest)
+                throw UserError(QStringLiteral("Исчерпаны номера замен: достигнут номер %1").arg(CrossNumbers::format(CrossNumbers::Highest)));
+            return CrossNumbers::format(++lastGiven);
+        }
+        allocatedInSlice = true;
         if (allocationLock) {
             allocationLock->exec();
             allocationLock->finish();
@@ -227,6 +233,7 @@ public:
     {
         tx = std::make_unique<Transaction>(store);
         inSlice = 0;
+        allocatedInSlice = false;
     }
 
     void commitSlice()
@@ -242,7 +249,18 @@ public:
         const QString priceCols = QStringLiteral("PARTNAME = ?, CROSSNUMBER = ?, PRICE = ?, ROZNICA = ?, "
                                                  "WH0 = ?, WH1 = ?, WH2 = ?, WH3 = ?, WH4 = ?, WH5 = ?, "
                                                  "WH6 = ?, WH7 = ?, WH8 = ?, SUPNAME = ?, DATA = ?, PRICEDATA = ?");
-        crossByPart = std::make_unique<Stmt>(store, QStringLiteral("SELECT CROSSNUMBER FROM \"cross\" WHERE PARTNUMBER = ?"));
+        crossByPart = std::make_unique<Stmt>(
+            store, QStringLiteral("SELECT PARTNUMBER, CROSSNUMBER FROM \"cross\" WHERE PARTNUMBER = ? OR SHORTPARTNUMBER = ?"));
+        priceUpsert = std::make_unique<Stmt>(
+            store, QStringLiteral("INSERT INTO price (PARTNAME, CROSSNUMBER, PRICE, ROZNICA, WH0, WH1, WH2, WH3, "
+                                  "WH4, WH5, WH6, WH7, WH8, SUPNAME, DATA, PRICEDATA, SUPPLIER, PARTNUMBER, "
+                                  "GROUPCODE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+                                  "ON CONFLICT (SUPPLIER, PARTNUMBER, GROUPCODE) DO UPDATE SET "
+                                  "PARTNAME = excluded.PARTNAME, CROSSNUMBER = excluded.CROSSNUMBER, "
+                                  "PRICE = excluded.PRICE, ROZNICA = excluded.ROZNICA, WH0 = excluded.WH0, "
+                                  "WH1 = excluded.WH1, WH2 = excluded.WH2, WH3 = excluded.WH3, WH4 = excluded.WH4, "
+                                  "WH5 = excluded.WH5, WH6 = excluded.WH6, WH7 = excluded.WH7, WH8 = excluded.WH8, "
+                                  "SUPNAME = excluded.SUPNAME, DATA = excluded.DATA, PRICEDATA = excluded.PRICEDATA"));
         crossByShort = std::make_unique<Stmt>(
             store, QStringLiteral("SELECT DISTINCT CROSSNUMBER FROM \"cross\" WHERE SHORTPARTNUMBER = ? "
                                   "ORDER BY CROSSNUMBER"));
@@ -268,6 +286,14 @@ public:
         crossMax = std::make_unique<Stmt>(store, QStringLiteral("SELECT MAX(CROSSNUMBER) FROM \"cross\""));
         if (store.engine() == Engine::Postgres)
             allocationLock = std::make_unique<Stmt>(store, QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(CrossNumbers::allocationLockKey()));
+        supNameValue = priceInsert->text(supName);
+        stampValue = priceInsert->text(stampText);
+        dateBound = dateValue.metaType().id() == QMetaType::QString ? priceInsert->text(dateValue.toString()) : dateValue;
+        supplierValue = priceInsert->text(supplier);
+        partWidth = widthOf(QStringLiteral("price"), QStringLiteral("PARTNUMBER"));
+        groupWidth = widthOf(QStringLiteral("price"), QStringLiteral("GROUPCODE"));
+        nameWidth = widthOf(QStringLiteral("price"), QStringLiteral("PARTNAME"));
+        whMax = Schema::require(QStringLiteral("price")).column(QStringLiteral("WH0"))->maxValue;
         retiredPick = std::make_unique<Stmt>(
             store, QStringLiteral("SELECT SUPPLIER, PARTNUMBER, GROUPCODE FROM price WHERE CROSSNUMBER = ? "
                                   "AND SUPPLIER IS NOT NULL AND PARTNUMBER IS NOT NULL AND GROUPCODE IS NOT NULL "
@@ -378,7 +404,8 @@ public:
         QString name = f.size() > 2 ? UniReader::field(f[2]) : QString();
         if (name.isEmpty())
             name = PriceImport::defaultPartName();
-        name = cut(name, QStringLiteral("price"), QStringLiteral("PARTNAME"));
+        if (name.size() > nameWidth) // the column is narrower than some names: cut on purpose
+            name.truncate(nameWidth);
 
         const QString priceText = f.size() > 3 ? UniReader::field(f[3]) : QString();
         // More than 15 digits cannot be a price in hundredths and would overflow the arithmetic.
@@ -402,26 +429,36 @@ public:
             }
         }
         int quantities[9];
-        const ColumnDef *wh = Schema::require(QStringLiteral("price")).column(QStringLiteral("WH0"));
         for (int c = 0; c < 9; ++c) {
             QString digits = stock[c];
             while (digits.size() > 1 && digits.startsWith(QLatin1Char('0')))
                 digits.remove(0, 1);
-            const qint64 v = digits.size() > 9 ? qint64(wh->maxValue) + 1 : digits.toLongLong();
-            if (v > wh->maxValue)
+            const qint64 v = digits.size() > 9 ? qint64(whMax) + 1 : digits.toLongLong();
+            if (v > whMax)
                 throw LineRefused{Store::describeError(QStringLiteral("dxr_price_wh%1").arg(c))};
             quantities[c] = int(v);
         }
-        checkWidth(part, QStringLiteral("price"), QStringLiteral("PARTNUMBER"));
-        checkWidth(code, QStringLiteral("price"), QStringLiteral("GROUPCODE"));
+        if (part.size() > partWidth)
+            checkWidth(part, QStringLiteral("price"), QStringLiteral("PARTNUMBER"));
+        if (code.size() > groupWidth)
+            checkWidth(code, QStringLiteral("price"), QStringLiteral("GROUPCODE"));
 
+        // One look-up answers both questions: is the part known, and else which numbers share its short form.
         QString cross;
-        crossByPart->add(part).exec();
-        if (crossByPart->next())
-            cross = crossByPart->value(0).toString();
+        QStringList known;
+        crossByPart->add(crossByPart->text(part)).add(crossByPart->text(shortNumber)).exec();
+        while (crossByPart->next()) {
+            const QString number = crossByPart->value(1).toString();
+            if (crossByPart->value(0).toString() == part) {
+                cross = number;
+                break;
+            }
+            if (!known.contains(number))
+                known << number;
+        }
         crossByPart->finish();
         if (cross.isEmpty()) {
-            const QStringList known = knownShort(shortNumber);
+            known.sort();
             if (!known.isEmpty()) {
                 // No transaction stays open while the user thinks: the dialog may merge numbers.
                 commitSlice();
@@ -445,7 +482,7 @@ public:
             } else {
                 cross = nextCross();
             }
-            crossInsert->add(part).add(shortNumber).add(cross).exec();
+            crossInsert->add(crossInsert->text(part)).add(crossInsert->text(shortNumber)).add(crossInsert->text(cross)).exec();
         }
 
         const Money retail = Money::fromRaw(listPrice * 100).mulDiv(options.coefficient.raw(), Money::Scale);
@@ -453,14 +490,22 @@ public:
 
         QVariantList values;
         values.reserve(19);
-        values << name << cross << purchase.toStore() << retail.toStore();
+        values << priceInsert->text(name) << priceInsert->text(cross) << purchase.toStore() << retail.toStore();
         for (int q : quantities)
             values << q;
-        values << textValue(supName) << stampText << dateValue << supplier << part << code;
+        values << supNameValue << stampValue << dateBound << supplierValue << priceInsert->text(part)
+               << priceInsert->text(code);
 
+        if (retiredExhausted) {
+            // No retired row left to reuse: one statement writes the row whether its key exists or not.
+            for (const QVariant &v : values)
+                priceUpsert->add(v);
+            priceUpsert->exec();
+            return true;
+        }
         for (int i = 0; i < 16; ++i)
             priceUpdate->add(values[i]);
-        priceUpdate->add(supplier).add(part).add(code).exec();
+        priceUpdate->add(values[16]).add(values[17]).add(values[18]).exec();
         if (priceUpdate->affected() == 0 && !takeRetired(values)) {
             for (const QVariant &v : values)
                 priceInsert->add(v);

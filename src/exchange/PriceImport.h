@@ -60,7 +60,7 @@ struct PriceImportOptions
     QDate priceDate;
     bool fullReload = false;
     QString errorLog;             // path of "errors.log"
-    int sliceLines = 2000;        // lines written per transaction
+    int sliceLines = 5000;        // lines written per transaction
 };
 
 struct PriceImportResult
