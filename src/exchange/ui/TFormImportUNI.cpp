@@ -5,6 +5,7 @@
 #include "shell/ui/Dialogs.h"
 #include "store/StoreError.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDir>
@@ -122,6 +123,15 @@ TFormImportUNI::TFormImportUNI(Store &store, Dialogs &dialogs, QString importDir
     connect(btnLoadUNI, &QPushButton::clicked, this, &TFormImportUNI::btnLoadUNIClick);
     connect(btnCancel, &QPushButton::clicked, this, &TFormImportUNI::reject);
     resetWindow();
+}
+
+QAction *TFormImportUNI::createAction(QObject *parent)
+{
+    auto *a = new QAction(QStringLiteral("Прайс-листы"), parent);
+    a->setObjectName(QStringLiteral("actImportUNI"));
+    a->setToolTip(QStringLiteral("Загрузка прайс-листов и наличия товара у поставщиков"));
+    a->setStatusTip(a->toolTip());
+    return a;
 }
 
 TFormImportUNI::~TFormImportUNI()

@@ -9,6 +9,7 @@
 #include <memory>
 
 class Dialogs;
+class QAction;
 class QCheckBox;
 class QDateEdit;
 class QLabel;
@@ -26,6 +27,9 @@ class TFormImportUNI : public QDialog
 public:
     TFormImportUNI(Store &store, Dialogs &dialogs, QString importDir, QWidget *parent = nullptr);
     ~TFormImportUNI() override;
+
+    // The main window's action that opens this window: "Прайс-листы" (enabled by user level).
+    static QAction *createAction(QObject *parent);
 
     // What "..." does after the file dialog was confirmed.
     void chooseFile(const QString &file);
