@@ -311,6 +311,8 @@ int main(int argc, char **argv)
         if (retire > 0)
             std::printf("retirement pass: %lld rows examined, %lld retired in %.2f s\n", examinedRows, retiredRows, retire);
         std::printf("peak RSS: %ld MB\n", peakMb());
+        if (pg && !args.contains(QStringLiteral("--keep")))
+            store.execute(QStringLiteral("DROP SCHEMA dx_bench CASCADE"));
     } catch (const StoreError &e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
         return 1;
