@@ -88,12 +88,14 @@ void TFormImportCross::runImport()
     emit crossChanged();
     btnImport->setEnabled(true);
     m_running = false;
+    if (m_stop)
+        QDialog::reject(); // "Отмена" was pressed during the import: the window closes once it stopped
 }
 
 void TFormImportCross::reject()
 {
     if (m_running) {
-        m_stop = true; // the import stops before its next group, then the window can close
+        m_stop = true; // the import stops before its next group, then the window closes
         return;
     }
     QDialog::reject();
