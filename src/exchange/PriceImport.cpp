@@ -167,6 +167,15 @@ public:
     int inSlice = 0;
     qint64 currentLine = 0;
 
+    // PostgreSQL: every statement is a round trip, so a slice's look-ups are fetched in one query and its
+    // writes are sent as multi-row statements; the cross rows found or added stand in these maps meanwhile.
+    bool batched = false;
+    QHash<QString, QString> partCross;
+    QHash<QString, QStringList> shortCross;
+    QList<QVariantList> pendingCross;
+    QList<QVariantList> pendingPrice;
+    QHash<QString, int> pendingPriceIndex; // key -> position in pendingPrice: a key written twice keeps the last
+
     QVariant supNameValue, stampValue, dateBound, supplierValue;
     int partWidth = 0, groupWidth = 0, nameWidth = 0, whMax = 32767;
     std::unique_ptr<Stmt> crossByPart, crossByShort, crossInsert, groupInsert, groupRead;
@@ -286,6 +295,12 @@ public:
         crossMax = std::make_unique<Stmt>(store, QStringLiteral("SELECT MAX(CROSSNUMBER) FROM \"cross\""));
         if (store.engine() == Engine::Postgres)
             allocationLock = std::make_unique<Stmt>(store, QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(CrossNumbers::allocationLockKey()));
+        upsertTail = QStringLiteral(" ON CONFLICT (SUPPLIER, PARTNUMBER, GROUPCODE) DO UPDATE SET "
+                                    "PARTNAME = excluded.PARTNAME, CROSSNUMBER = excluded.CROSSNUMBER, "
+                                    "PRICE = excluded.PRICE, ROZNICA = excluded.ROZNICA, WH0 = excluded.WH0, "
+                                    "WH1 = excluded.WH1, WH2 = excluded.WH2, WH3 = excluded.WH3, WH4 = excluded.WH4, "
+                                    "WH5 = excluded.WH5, WH6 = excluded.WH6, WH7 = excluded.WH7, WH8 = excluded.WH8, "
+                                    "SUPNAME = excluded.SUPNAME, DATA = excluded.DATA, PRICEDATA = excluded.PRICEDATA");
         supNameValue = priceInsert->text(supName);
         stampValue = priceInsert->text(stampText);
         dateBound = dateValue.metaType().id() == QMetaType::QString ? priceInsert->text(dateValue.toString()) : dateValue;
@@ -446,24 +461,32 @@ public:
         // One look-up answers both questions: is the part known, and else which numbers share its short form.
         QString cross;
         QStringList known;
-        crossByPart->add(crossByPart->text(part)).add(crossByPart->text(shortNumber)).exec();
-        while (crossByPart->next()) {
-            const QString number = crossByPart->value(1).toString();
-            if (crossByPart->value(0).toString() == part) {
-                cross = number;
-                break;
+        if (batched) {
+            cross = partCross.value(part);
+            if (cross.isEmpty())
+                known = shortCross.value(shortNumber);
+        } else {
+            crossByPart->add(crossByPart->text(part)).add(crossByPart->text(shortNumber)).exec();
+            while (crossByPart->next()) {
+                const QString number = crossByPart->value(1).toString();
+                if (crossByPart->value(0).toString() == part) {
+                    cross = number;
+                    break;
+                }
+                if (!known.contains(number))
+                    known << number;
             }
-            if (!known.contains(number))
-                known << number;
+            crossByPart->finish();
         }
-        crossByPart->finish();
         if (cross.isEmpty()) {
             known.sort();
             if (!known.isEmpty()) {
                 // No transaction stays open while the user thinks: the dialog may merge numbers.
+                flushPending();
                 commitSlice();
                 const CrossAnswer answer = listener.askCross(part, name, known);
                 beginSlice();
+                dictionaryChanged = true;
                 switch (answer.kind) {
                 case CrossAnswer::Add:
                     cross = answer.crossNumber.isEmpty() ? known.first() : answer.crossNumber;
@@ -482,7 +505,17 @@ public:
             } else {
                 cross = nextCross();
             }
-            crossInsert->add(crossInsert->text(part)).add(crossInsert->text(shortNumber)).add(crossInsert->text(cross)).exec();
+            if (batched) {
+                pendingCross.append({part, shortNumber, cross});
+                partCross.insert(part, cross);
+                QStringList &numbers = shortCross[shortNumber];
+                if (!numbers.contains(cross)) {
+                    numbers << cross;
+                    numbers.sort();
+                }
+            } else {
+                crossInsert->add(crossInsert->text(part)).add(crossInsert->text(shortNumber)).add(crossInsert->text(cross)).exec();
+            }
         }
 
         const Money retail = Money::fromRaw(listPrice * 100).mulDiv(options.coefficient.raw(), Money::Scale);
@@ -496,6 +529,17 @@ public:
         values << supNameValue << stampValue << dateBound << supplierValue << priceInsert->text(part)
                << priceInsert->text(code);
 
+        if (retiredExhausted && batched) {
+            const QString key = part + QLatin1Char('\t') + code;
+            const auto at = pendingPriceIndex.constFind(key);
+            if (at != pendingPriceIndex.constEnd()) {
+                pendingPrice[*at] = values;
+            } else {
+                pendingPriceIndex.insert(key, int(pendingPrice.size()));
+                pendingPrice.append(values);
+            }
+            return true;
+        }
         if (retiredExhausted) {
             // No retired row left to reuse: one statement writes the row whether its key exists or not.
             for (const QVariant &v : values)
@@ -511,6 +555,98 @@ public:
                 priceInsert->add(v);
             priceInsert->exec();
         }
+        return true;
+    }
+
+    bool dictionaryChanged = false;
+
+    static QString arrayLiteral(const QStringList &values)
+    {
+        QStringList quoted;
+        quoted.reserve(values.size());
+        for (QString v : values) {
+            v.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
+            quoted << QLatin1Char('"') + v + QLatin1Char('"');
+        }
+        return QLatin1Char('{') + quoted.join(QLatin1Char(',')) + QLatin1Char('}');
+    }
+
+    // Fetches the dictionary rows of the lines' part and short numbers in one query.
+    void prefetch(const std::vector<UniLine> &lines, size_t from)
+    {
+        partCross.clear();
+        shortCross.clear();
+        QStringList parts, shorts;
+        for (size_t i = from; i < lines.size(); ++i) {
+            const QList<QByteArray> &f = lines[i].fields;
+            if (f.size() < 2)
+                continue;
+            const QString part = UniReader::field(f[1]).toUpper();
+            parts << part;
+            shorts << ShortNumber::reduce(part);
+        }
+        if (parts.isEmpty())
+            return;
+        SqlQuery q(store, QStringLiteral("SELECT PARTNUMBER, SHORTPARTNUMBER, CROSSNUMBER FROM \"cross\" "
+                                         "WHERE PARTNUMBER = ANY(CAST(:p AS TEXT[])) OR SHORTPARTNUMBER = ANY(CAST(:s AS TEXT[]))"));
+        q.bind(QStringLiteral("p"), arrayLiteral(parts)).bind(QStringLiteral("s"), arrayLiteral(shorts)).exec();
+        while (q.next()) {
+            const QString number = q.text(QStringLiteral("CROSSNUMBER"));
+            partCross.insert(q.text(QStringLiteral("PARTNUMBER")), number);
+            QStringList &numbers = shortCross[q.text(QStringLiteral("SHORTPARTNUMBER"))];
+            if (!numbers.contains(number))
+                numbers << number;
+        }
+        for (QStringList &numbers : shortCross)
+            numbers.sort();
+    }
+
+    void writeRows(const QString &head, const QString &tail, int columns, const QList<QVariantList> &rows)
+    {
+        const int chunk = 500;
+        for (qsizetype at = 0; at < rows.size(); at += chunk) {
+            const qsizetype n = qMin<qsizetype>(chunk, rows.size() - at);
+            const QString one = QLatin1Char('(') + QStringList(columns, QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
+            Stmt st(store, head + QStringList(int(n), one).join(QLatin1Char(',')) + tail);
+            for (qsizetype r = at; r < at + n; ++r)
+                for (const QVariant &v : rows[r])
+                    st.add(v);
+            st.exec();
+        }
+    }
+
+    // Sends the slice's pending cross and price rows.
+    void flushPending()
+    {
+        if (!batched)
+            return;
+        if (!pendingCross.isEmpty())
+            writeRows(QStringLiteral("INSERT INTO \"cross\" (PARTNUMBER, SHORTPARTNUMBER, CROSSNUMBER) VALUES "), QString(), 3,
+                      pendingCross);
+        if (!pendingPrice.isEmpty())
+            writeRows(QStringLiteral("INSERT INTO price (PARTNAME, CROSSNUMBER, PRICE, ROZNICA, WH0, WH1, WH2, WH3, WH4, "
+                                     "WH5, WH6, WH7, WH8, SUPNAME, DATA, PRICEDATA, SUPPLIER, PARTNUMBER, GROUPCODE) VALUES "),
+                      upsertTail, 19, pendingPrice);
+        pendingCross.clear();
+        pendingPrice.clear();
+        pendingPriceIndex.clear();
+    }
+    QString upsertTail;
+
+    // Processes one slice of lines on the batched path; false when the load must end.
+    bool processBatch(const std::vector<UniLine> &lines)
+    {
+        prefetch(lines, 0);
+        for (size_t i = 0; i < lines.size(); ++i) {
+            dictionaryChanged = false;
+            if (!processLine(lines[i])) {
+                flushPending();
+                return false;
+            }
+            if (dictionaryChanged) // the dialog may have merged numbers
+                prefetch(lines, i + 1);
+        }
+        flushPending();
         return true;
     }
 
@@ -648,8 +784,20 @@ PriceImportResult PriceImport::run(const PriceImportOptions &options)
     reader.readHeader();
     try {
         im.beginSlice();
-        const bool whole = reader.readLines(
+        im.batched = m_store.engine() == Engine::Postgres;
+        std::vector<UniLine> buffer;
+        bool whole = reader.readLines(
             [&](const UniLine &l) {
+                if (im.batched) {
+                    buffer.push_back(l);
+                    if (qsizetype(buffer.size()) < options.sliceLines)
+                        return true;
+                    const bool go = im.processBatch(buffer);
+                    buffer.clear();
+                    im.commitSlice();
+                    im.beginSlice();
+                    return go;
+                }
                 if (!im.processLine(l))
                     return false;
                 if (++im.inSlice >= options.sliceLines) {
@@ -659,19 +807,29 @@ PriceImportResult PriceImport::run(const PriceImportOptions &options)
                 return true;
             },
             [&](qint64 lines, qint64, qint64) {
-                im.result.counters.lines = qMax(im.result.counters.lines, lines);
+                if (!im.batched)
+                    im.result.counters.lines = qMax(im.result.counters.lines, lines);
                 m_listener.progress(im.result.counters);
             },
             &m_cancel);
+        // The last lines of the batched path; a cancelled load leaves the lines not yet written.
+        if (whole && !buffer.empty())
+            whole = im.processBatch(buffer);
         im.result.cancelled = !whole && !im.result.aborted;
         im.commitSlice();
         m_listener.progress(im.result.counters);
         if (options.fullReload && whole)
             im.retire();
     } catch (const LineRefused &r) {
-        im.commitSlice(); // the lines before the refused one are whole
         im.result.error = r.message;
         im.result.errorLine = im.currentLine;
+        try {
+            im.flushPending();
+            im.commitSlice(); // the lines before the refused one are whole
+        } catch (const StoreError &e) {
+            im.tx.reset();
+            im.result.error = e.message();
+        }
     } catch (const StoreError &e) {
         im.tx.reset(); // the line in progress is not whole: its slice is undone
         im.result.error = e.message();

@@ -346,6 +346,30 @@ TEST_P(PriceImportTest, StockAboveTheSmallIntegerRangeStopsTheLoadKeepingEarlier
     EXPECT_TRUE(readAll(errorLog()).endsWith("-------\r\n"));
 }
 
+TEST_P(PriceImportTest, RepeatedPartsWithinOneSliceShareTheirCrossRowAndTheLastLineWins)
+{
+    // A part written twice with the same key keeps the last line; the same part in another group reuses
+    // the cross row the first line added; quotes and backslashes in part numbers are data, nothing else.
+    const PriceImportResult r = load({Header, QStringLiteral("ab\tA\"1\\x,{y}\tfirst\t100\t1"),
+                                      QStringLiteral("cd\tA\"1\\x,{y}\tother\t300"),
+                                      QStringLiteral("ab\tA\"1\\x,{y}\tsecond\t200\t2")});
+    EXPECT_TRUE(r.error.isEmpty()) << r.error.toStdString();
+    const QString part = QStringLiteral("A\"1\\X,{Y}");
+    EXPECT_EQ(count(store(), QStringLiteral("cross")), 1);
+    EXPECT_EQ(count(store(), QStringLiteral("price")), 2);
+    SqlQuery q(store(), QStringLiteral("SELECT PARTNAME, ROZNICA, WH0, CROSSNUMBER FROM price WHERE PARTNUMBER = :p AND GROUPCODE = 'AB'"));
+    q.bind(QStringLiteral("p"), part).exec();
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.text(QStringLiteral("PARTNAME")), QStringLiteral("second"));
+    EXPECT_EQ(q.integer(QStringLiteral("WH0")), 2);
+    EXPECT_EQ(q.text(QStringLiteral("CROSSNUMBER")), crossOf(part));
+    // A second load finds the part and its short number without a question.
+    ScriptedListener l;
+    load(writeUni(path(QStringLiteral("again.uni")), {Header, QStringLiteral("ab\tA\"1\\x,{y}\tthird\t100")}), l);
+    EXPECT_TRUE(l.asked.isEmpty());
+    EXPECT_EQ(count(store(), QStringLiteral("cross")), 1);
+}
+
 TEST_P(PriceImportTest, CommandLineImportPrintsTheCounters)
 {
     const QString f = writeUni(path(QStringLiteral("cli.uni")), {Header, QStringLiteral("ab\tP1\tn\t100"), QStringLiteral("x\tP2")});
