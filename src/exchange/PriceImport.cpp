@@ -178,7 +178,7 @@ public:
 
     QVariant supNameValue, stampValue, dateBound, supplierValue;
     int partWidth = 0, groupWidth = 0, nameWidth = 0, whMax = 32767;
-    std::unique_ptr<Stmt> crossByPart, crossByShort, crossInsert, groupInsert, groupRead;
+    std::unique_ptr<Stmt> crossByPart, crossInsert, groupInsert, groupRead;
     std::unique_ptr<Stmt> priceUpdate, priceReuse, priceInsert, priceUpsert, retiredPick, crossMax, allocationLock;
     bool allocatedInSlice = false;
 
@@ -270,9 +270,6 @@ public:
                                   "WH1 = excluded.WH1, WH2 = excluded.WH2, WH3 = excluded.WH3, WH4 = excluded.WH4, "
                                   "WH5 = excluded.WH5, WH6 = excluded.WH6, WH7 = excluded.WH7, WH8 = excluded.WH8, "
                                   "SUPNAME = excluded.SUPNAME, DATA = excluded.DATA, PRICEDATA = excluded.PRICEDATA"));
-        crossByShort = std::make_unique<Stmt>(
-            store, QStringLiteral("SELECT DISTINCT CROSSNUMBER FROM \"cross\" WHERE SHORTPARTNUMBER = ? "
-                                  "ORDER BY CROSSNUMBER"));
         crossInsert = std::make_unique<Stmt>(
             store, QStringLiteral("INSERT INTO \"cross\" (PARTNUMBER, SHORTPARTNUMBER, CROSSNUMBER) VALUES (?, ?, ?)"));
         groupInsert = std::make_unique<Stmt>(
@@ -355,14 +352,14 @@ public:
         return *groups.insert(code, info);
     }
 
-    QStringList knownShort(const QString &shortNumber)
+    // Reads the first retired rows; with none, every line takes the one-statement write at once.
+    void probeRetired()
     {
-        QStringList out;
-        crossByShort->add(shortNumber).exec();
-        while (crossByShort->next())
-            out << crossByShort->value(0).toString();
-        crossByShort->finish();
-        return out;
+        retiredPick->add(CrossNumbers::retired()).exec();
+        while (retiredPick->next())
+            retiredKeys.push_back({retiredPick->value(0), retiredPick->value(1), retiredPick->value(2)});
+        retiredPick->finish();
+        retiredExhausted = retiredKeys.empty();
     }
 
     bool takeRetired(const QVariantList &values)
@@ -776,6 +773,7 @@ PriceImportResult PriceImport::run(const PriceImportOptions &options)
 
     im.loadCaches();
     im.prepare();
+    im.probeRetired();
     im.openLog();
     m_listener.state(QStringLiteral("Формирование новых данных"));
 
