@@ -394,7 +394,7 @@ public:
     {
         currentLine = l.number;
         result.counters.lines = l.number;
-        const QList<QByteArray> &f = l.fields;
+        const QList<QByteArrayView> &f = l.fields;
         if (f.size() < 2 || f[0].size() < 2) {
             writeLog("0001", l);
             return true;
@@ -575,7 +575,7 @@ public:
         shortCross.clear();
         QStringList parts, shorts;
         for (size_t i = from; i < lines.size(); ++i) {
-            const QList<QByteArray> &f = lines[i].fields;
+            const QList<QByteArrayView> &f = lines[i].fields;
             if (f.size() < 2)
                 continue;
             const QString part = UniReader::field(f[1]).toUpper();

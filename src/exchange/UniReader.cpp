@@ -44,18 +44,22 @@ const std::array<char16_t, 256> &codePage()
 
 } // namespace
 
-QString UniReader::decode(const QByteArray &bytes)
+QString UniReader::decode(QByteArrayView bytes)
 {
     // Every byte decodes: 0x98, which has no letter in the code page, becomes the control U+0098.
+    // NUL characters are dropped: no store can keep them and no price list means them.
     const std::array<char16_t, 256> &table = codePage();
     QString text(bytes.size(), Qt::Uninitialized);
     char16_t *out = reinterpret_cast<char16_t *>(text.data());
+    qsizetype n = 0;
     for (qsizetype i = 0; i < bytes.size(); ++i)
-        out[i] = table[quint8(bytes[i])];
+        if (bytes[i] != '\0')
+            out[n++] = table[quint8(bytes[i])];
+    text.truncate(n);
     return text;
 }
 
-QString UniReader::field(const QByteArray &bytes)
+QString UniReader::field(QByteArrayView bytes)
 {
     qsizetype b = 0;
     qsizetype e = bytes.size();
@@ -63,20 +67,28 @@ QString UniReader::field(const QByteArray &bytes)
         ++b;
     while (e > b && quint8(bytes[e - 1]) <= 32)
         --e;
-    QByteArray f = bytes.mid(b, e - b);
-    if (f.contains('\0'))
-        f.replace(QByteArray(1, '\0'), QByteArray());
-    return decode(f);
+    return decode(bytes.sliced(b, e - b));
 }
 
-QList<QByteArray> UniReader::split(const QByteArray &line)
+void UniReader::split(const QByteArray &line, QList<QByteArrayView> &fields)
 {
-    return line.split('\t');
+    fields.clear();
+    const char *p = line.constData();
+    const char *end = p + line.size();
+    for (;;) {
+        const void *tab = std::memchr(p, '\t', size_t(end - p));
+        const char *stop = tab ? static_cast<const char *>(tab) : end;
+        fields.append(QByteArrayView(p, stop - p));
+        if (!tab)
+            break;
+        p = stop + 1;
+    }
 }
 
 UniHeader UniReader::parseHeader(const QByteArray &line)
 {
-    const QList<QByteArray> f = split(line);
+    QList<QByteArrayView> f;
+    split(line, f);
     UniHeader h;
     auto at = [&](int i) { return i < f.size() ? field(f[i]) : QString(); };
     h.tag = at(0);
@@ -148,7 +160,7 @@ bool UniReader::readLines(const std::function<bool(const UniLine &)> &onLine,
             if (cancel && cancel->load())
                 return false;
         }
-        l.fields = split(l.raw);
+        split(l.raw, l.fields);
         if (!onLine(l))
             return false;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QFile>
 #include <QList>
 #include <QString>
@@ -14,7 +15,7 @@ struct UniLine
 {
     qint64 number = 0;          // 1 for the first line after the header
     QByteArray raw;             // the bytes of the line without its line end, for the error log
-    QList<QByteArray> fields;   // raw fields split at TAB (code 9), not yet trimmed or decoded
+    QList<QByteArrayView> fields; // raw fields split at TAB (code 9), not yet trimmed or decoded; views into raw
 };
 
 // The header line: UNIPRICE, supplier code, name, price date, coefficient, optional city codes.
@@ -53,10 +54,11 @@ public:
     // Field helpers shared by the import: Windows-1251 to text, and the trim of blanks and control
     // characters (every code up to 32) at both ends. NUL characters inside a field are dropped: no
     // store can keep them and no price list means them.
-    static QString decode(const QByteArray &bytes);
-    static QString field(const QByteArray &bytes);
+    static QString decode(QByteArrayView bytes);
+    static QString field(QByteArrayView bytes);
     static UniHeader parseHeader(const QByteArray &line);
-    static QList<QByteArray> split(const QByteArray &line);
+    // Splits into views of `line` (which must outlive them), reusing the list's storage.
+    static void split(const QByteArray &line, QList<QByteArrayView> &fields);
 
 private:
     bool nextLine(QByteArray &line);
