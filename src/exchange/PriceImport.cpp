@@ -179,7 +179,7 @@ public:
     QVariant supNameValue, stampValue, dateBound, supplierValue;
     int partWidth = 0, groupWidth = 0, nameWidth = 0, whMax = 32767;
     std::unique_ptr<Stmt> crossByPart, crossInsert, groupInsert, groupRead;
-    std::unique_ptr<Stmt> priceUpdate, priceReuse, priceInsert, priceUpsert, retiredPick, crossMax, allocationLock;
+    std::unique_ptr<Stmt> priceUpdate, priceReuse, priceInsert, retiredPick, crossMax, allocationLock;
     bool allocatedInSlice = false;
 
     // The next cross number, as CrossNumbers allocates it (one above the store's highest, inside the
@@ -260,16 +260,6 @@ public:
                                                  "WH6 = ?, WH7 = ?, WH8 = ?, SUPNAME = ?, DATA = ?, PRICEDATA = ?");
         crossByPart = std::make_unique<Stmt>(
             store, QStringLiteral("SELECT PARTNUMBER, CROSSNUMBER FROM \"cross\" WHERE PARTNUMBER = ? OR SHORTPARTNUMBER = ?"));
-        priceUpsert = std::make_unique<Stmt>(
-            store, QStringLiteral("INSERT INTO price (PARTNAME, CROSSNUMBER, PRICE, ROZNICA, WH0, WH1, WH2, WH3, "
-                                  "WH4, WH5, WH6, WH7, WH8, SUPNAME, DATA, PRICEDATA, SUPPLIER, PARTNUMBER, "
-                                  "GROUPCODE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
-                                  "ON CONFLICT (SUPPLIER, PARTNUMBER, GROUPCODE) DO UPDATE SET "
-                                  "PARTNAME = excluded.PARTNAME, CROSSNUMBER = excluded.CROSSNUMBER, "
-                                  "PRICE = excluded.PRICE, ROZNICA = excluded.ROZNICA, WH0 = excluded.WH0, "
-                                  "WH1 = excluded.WH1, WH2 = excluded.WH2, WH3 = excluded.WH3, WH4 = excluded.WH4, "
-                                  "WH5 = excluded.WH5, WH6 = excluded.WH6, WH7 = excluded.WH7, WH8 = excluded.WH8, "
-                                  "SUPNAME = excluded.SUPNAME, DATA = excluded.DATA, PRICEDATA = excluded.PRICEDATA"));
         crossInsert = std::make_unique<Stmt>(
             store, QStringLiteral("INSERT INTO \"cross\" (PARTNUMBER, SHORTPARTNUMBER, CROSSNUMBER) VALUES (?, ?, ?)"));
         groupInsert = std::make_unique<Stmt>(
@@ -537,13 +527,8 @@ public:
             }
             return true;
         }
-        if (retiredExhausted) {
-            // No retired row left to reuse: one statement writes the row whether its key exists or not.
-            for (const QVariant &v : values)
-                priceUpsert->add(v);
-            priceUpsert->exec();
-            return true;
-        }
+        // On SQLite a row that exists is rewritten by an UPDATE (cheaper there than an upsert's failed insert);
+        // only a key it does not find takes a retired row or a new one.
         for (int i = 0; i < 16; ++i)
             priceUpdate->add(values[i]);
         priceUpdate->add(values[16]).add(values[17]).add(values[18]).exec();
