@@ -112,6 +112,7 @@ SqlQuery &SqlQuery::bindAs(const QString &name, ColumnType type, const QVariant 
 
 SqlQuery &SqlQuery::exec()
 {
+    m_columns.clear();
     if (!m_query.exec())
         throw StoreError(storeError(m_query.lastError()));
     return *this;
@@ -122,7 +123,12 @@ int SqlQuery::rowsAffected() const { return m_query.numRowsAffected(); }
 
 int SqlQuery::indexOf(const QString &column) const
 {
-    const int i = m_query.record().indexOf(column);
+    if (m_columns.isEmpty()) {
+        const QSqlRecord r = m_query.record();
+        for (int i = r.count() - 1; i >= 0; --i)
+            m_columns.insert(r.fieldName(i).toLower(), i);
+    }
+    const int i = m_columns.value(column.toLower(), -1);
     if (i < 0)
         throw StoreError(QStringLiteral("Нет столбца %1 в результате запроса").arg(column));
     return i;

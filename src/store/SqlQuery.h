@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
@@ -60,6 +61,9 @@ private:
     Store &m_store;
     QSqlQuery m_query;
     QString m_sql;
+    // Column positions by lower-case name, read once per execution: asking the driver for the record
+    // on every value read costs more than the read itself in long reports.
+    mutable QHash<QString, int> m_columns;
 };
 
 // Store values of dates: "yyyy-MM-dd" on SQLite.

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class Store;
+
+struct CrossRow
+{
+    QString partNumber;
+    QString shortNumber;
+    QString crossNumber;
+};
+
+// The rows of one cross-reference number, as the cross panel and the conflict dialog edit them directly.
+// The part number is the key; the store enforces the column widths.
+class CrossRows
+{
+public:
+    static QList<CrossRow> ofNumber(Store &store, const QString &crossNumber);
+    static void insert(Store &store, const CrossRow &row);
+    // Rewrites the row whose part number was `key`.
+    static void update(Store &store, const QString &key, const CrossRow &row);
+    static void remove(Store &store, const QString &partNumber);
+};

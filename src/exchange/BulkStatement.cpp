@@ -1,0 +1,172 @@
+#include "exchange/BulkStatement.h"
+
+#include "store/Store.h"
+#include "store/StoreError.h"
+
+#include <QSqlDriver>
+#include <QSqlError>
+#include <sqlite3.h>
+
+namespace {
+
+sqlite3 *sqliteHandle(Store &store)
+{
+    if (store.engine() != Engine::Sqlite)
+        return nullptr;
+    QVariant handle = store.database().driver()->handle();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        return *static_cast<sqlite3 **>(handle.data());
+    return nullptr;
+}
+
+} // namespace
+
+BulkStatement::BulkStatement(Store &store, const QString &sql)
+    : m_store(store)
+{
+    if (sqlite3 *db = sqliteHandle(store)) {
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v3(db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &m_stmt, nullptr)
+            != SQLITE_OK)
+            throw StoreError(Store::describeError(QString::fromUtf8(sqlite3_errmsg(db))));
+        return;
+    }
+    m_q = QSqlQuery(store.database());
+    m_q.setForwardOnly(true);
+    if (!m_q.prepare(sql)) {
+        QString t = m_q.lastError().databaseText().trimmed();
+        throw StoreError(Store::describeError(t.isEmpty() ? m_q.lastError().driverText() : t));
+    }
+}
+
+BulkStatement::~BulkStatement()
+{
+    if (m_stmt)
+        sqlite3_finalize(m_stmt);
+}
+
+QString BulkStatement::sqliteError() const
+{
+    return Store::describeError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_stmt))));
+}
+
+QVariant BulkStatement::text(const QString &value) const
+{
+    if (m_stmt)
+        return value.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(value.toUtf8());
+    return value.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(value);
+}
+
+BulkStatement &BulkStatement::add(const QVariant &v)
+{
+    if (!m_stmt) {
+        m_q.bindValue(m_n++, v);
+        return *this;
+    }
+    const int i = ++m_n;
+    if (v.isNull()) {
+        sqlite3_bind_null(m_stmt, i);
+    } else {
+        switch (v.metaType().id()) {
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::UInt:
+        case QMetaType::ULongLong:
+        case QMetaType::Bool:
+            sqlite3_bind_int64(m_stmt, i, v.toLongLong());
+            break;
+        case QMetaType::QByteArray: {
+            // Text already in UTF-8 (see text()): bound without another conversion.
+            const QByteArray &b = *static_cast<const QByteArray *>(v.constData());
+            if (b.isEmpty())
+                sqlite3_bind_null(m_stmt, i);
+            else
+                sqlite3_bind_text(m_stmt, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        default: {
+            const QByteArray s = v.toString().toUtf8(); // the store's own encoding: no conversion inside
+            if (s.isEmpty())
+                sqlite3_bind_null(m_stmt, i); // the empty string is stored as blank
+            else
+                sqlite3_bind_text(m_stmt, i, s.constData(), int(s.size()), SQLITE_TRANSIENT);
+        }
+        }
+    }
+    return *this;
+}
+
+BulkStatement &BulkStatement::exec()
+{
+    m_n = 0;
+    if (!m_stmt) {
+        if (!m_q.exec()) {
+            QString t = m_q.lastError().databaseText().trimmed();
+            throw StoreError(Store::describeError(t.isEmpty() ? m_q.lastError().driverText() : t));
+        }
+        m_affected = m_q.numRowsAffected();
+        return *this;
+    }
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW) {
+        m_hasRow = true;
+        m_first = true;
+        m_affected = 0;
+        return *this;
+    }
+    m_hasRow = false;
+    if (rc != SQLITE_DONE) {
+        const QString message = sqliteError();
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+        throw StoreError(message);
+    }
+    m_affected = sqlite3_changes(sqlite3_db_handle(m_stmt));
+    sqlite3_reset(m_stmt);
+    return *this;
+}
+
+bool BulkStatement::next()
+{
+    if (!m_stmt)
+        return m_q.next();
+    if (!m_hasRow)
+        return false;
+    if (m_first) {
+        m_first = false;
+        return true;
+    }
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    m_hasRow = false;
+    if (rc != SQLITE_DONE)
+        throw StoreError(sqliteError());
+    return false;
+}
+
+QVariant BulkStatement::value(int column) const
+{
+    if (!m_stmt)
+        return m_q.value(column);
+    switch (sqlite3_column_type(m_stmt, column)) {
+    case SQLITE_NULL:
+        return QVariant(QMetaType::fromType<QString>());
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(m_stmt, column)));
+    default: {
+        const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
+        return QString::fromUtf8(p, sqlite3_column_bytes(m_stmt, column));
+    }
+    }
+}
+
+void BulkStatement::finish()
+{
+    if (!m_stmt) {
+        m_q.finish();
+        return;
+    }
+    m_hasRow = false;
+    sqlite3_reset(m_stmt);
+}

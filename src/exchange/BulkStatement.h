@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <QSqlQuery>
+
+class Store;
+struct sqlite3_stmt;
+
+// A statement prepared once and run many times with positional values, for the bulk paths of the
+// imports. On SQLite it drives the engine's own prepared statement directly (Qt's per-call binding costs
+// more than the row's own work there); on PostgreSQL it is a prepared QSqlQuery. Values: null, text,
+// integers. Errors throw StoreError with the store's message.
+class BulkStatement
+{
+public:
+    BulkStatement(Store &store, const QString &sql);
+    ~BulkStatement();
+    BulkStatement(const BulkStatement &) = delete;
+    BulkStatement &operator=(const BulkStatement &) = delete;
+
+    BulkStatement &add(const QVariant &value);
+    // A text value in the form this statement binds fastest (UTF-8 bytes on SQLite); empty is NULL.
+    QVariant text(const QString &value) const;
+    BulkStatement &exec();
+    bool next();
+    QVariant value(int column) const;
+    int affected() const { return m_affected; }
+    // Ends reading, so the statement holds no read lock between uses.
+    void finish();
+
+private:
+    QString sqliteError() const;
+    Store &m_store;
+    sqlite3_stmt *m_stmt = nullptr;
+    QSqlQuery m_q;
+    int m_n = 0;
+    int m_affected = 0;
+    bool m_hasRow = false;
+    bool m_first = false;
+};

@@ -1,0 +1,828 @@
+#include "exchange/PriceImport.h"
+
+#include "exchange/BulkStatement.h"
+
+#include "catalogue/cross/CrossNumbers.h"
+#include "catalogue/cross/ShortNumber.h"
+#include "store/Schema.h"
+#include "store/SqlQuery.h"
+#include "store/Store.h"
+#include "store/StoreDates.h"
+#include "store/StoreError.h"
+#include "store/Transaction.h"
+
+#include <QFile>
+#include <QHash>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <deque>
+#include <memory>
+
+PriceImportListener::~PriceImportListener() = default;
+void PriceImportListener::state(const QString &) {}
+void PriceImportListener::progress(const PriceImportCounters &) {}
+void PriceImportListener::supplierAdded(const QString &) {}
+CrossAnswer PriceImportListener::askCross(const QString &, const QString &, const QStringList &)
+{
+    return {}; // closing the dialog
+}
+
+QString PriceImportResult::supplierMessage() const
+{
+    return QStringLiteral("В справочник добавлен новый поставщик:\r") + supplierName
+        + QStringLiteral("\r\rНе забудьте заполнить карточку клиента.");
+}
+
+QString PriceImport::notUniPriceMessage()
+{
+    return QStringLiteral("Выбранный файл не является прайс-листом формата UNIPRICE !");
+}
+
+QString PriceImport::newGroupName(const QString &code)
+{
+    return QStringLiteral("Группа товара (автодобавление) ") + code;
+}
+
+QString PriceImport::defaultPartName() { return QStringLiteral("Автозапчасти"); }
+
+namespace {
+
+const QByteArray Dashes = "----+------+-------------------------------------------------------------------";
+
+bool allDigits(const QString &s)
+{
+    for (QChar c : s)
+        if (c < u'0' || c > u'9')
+            return false;
+    return true;
+}
+
+QString cut(const QString &s, const QString &table, const QString &column)
+{
+    const ColumnDef *c = Schema::require(table).column(column);
+    return c && c->width > 0 && s.size() > c->width ? s.left(c->width) : s;
+}
+
+int widthOf(const QString &table, const QString &column)
+{
+    const ColumnDef *c = Schema::require(table).column(column);
+    return c ? c->width : 0;
+}
+
+// A refusal found before the line touched the store: the lines before it are whole and are kept.
+struct LineRefused
+{
+    QString message;
+};
+
+using Stmt = BulkStatement;
+
+struct GroupInfo
+{
+    QString name;
+    int discount = 0;
+};
+
+} // namespace
+
+PriceImport::PriceImport(Store &store, PriceImportListener &listener)
+    : m_store(store)
+    , m_listener(listener)
+{
+}
+
+PriceImport::~PriceImport() = default;
+
+UniFileInfo PriceImport::inspect(Store &store, const QString &file)
+{
+    UniReader reader(file);
+    reader.open();
+    UniFileInfo info;
+    info.header = reader.readHeader();
+    if (!info.header.isUniPrice() || info.header.supplier.isEmpty())
+        throw UserError(notUniPriceMessage());
+    info.priceDate = StoreDates::parse(info.header.dateText);
+    const std::optional<Money> percent = Money::tryParse(info.header.coefficientText);
+    info.coefficient = percent ? percent->mulDiv(1, 100) : Money();
+    info.coefficientText = info.coefficient.toPlainString(4);
+    while (info.coefficientText.contains(QLatin1Char('.'))
+           && (info.coefficientText.endsWith(QLatin1Char('0')) || info.coefficientText.endsWith(QLatin1Char('.'))))
+        info.coefficientText.chop(1);
+    info.coefficientText.replace(QLatin1Char('.'), QLatin1Char(','));
+
+    info.warehouseMap = QVector<int>(9, -1);
+    if (info.header.cityCodes.isEmpty()) {
+        for (int n = 0; n < 9; ++n)
+            info.warehouseMap[n] = n;
+    } else {
+        SqlQuery q(store, QStringLiteral("SELECT ID, GORODID FROM sklady"));
+        q.exec();
+        QHash<QString, int> byCity;
+        while (q.next()) {
+            const QString id = q.text(QStringLiteral("ID"));
+            // Only "WH0".."WH8" name a column; anything else is ignored rather than trusted.
+            if (!Schema::warehouseColumns().contains(id))
+                continue;
+            const QString city = q.text(QStringLiteral("GORODID")).toUpper();
+            if (!city.isEmpty() && !byCity.contains(city))
+                byCity.insert(city, id.at(2).digitValue());
+        }
+        for (int n = 0; n < 9 && n < info.header.cityCodes.size(); ++n)
+            info.warehouseMap[n] = byCity.value(info.header.cityCodes[n].toUpper(), -1);
+    }
+    return info;
+}
+
+class PriceImport::Impl
+{
+public:
+    Impl(Store &store, PriceImportListener &listener, const std::atomic<bool> &cancel,
+         const PriceImportOptions &options)
+        : store(store)
+        , listener(listener)
+        , cancel(cancel)
+        , options(options)
+    {
+    }
+
+    Store &store;
+    PriceImportListener &listener;
+    const std::atomic<bool> &cancel;
+    PriceImportOptions options;
+    PriceImportResult result;
+    qint64 lastGiven = 0;
+
+    QString supplier;
+    QString supName;
+    QString stampText;
+    QVariant dateValue;
+    QVector<int> map;
+    QHash<QString, GroupInfo> groups;
+    QSet<QString> egroups; // code + TAB + part number
+    std::deque<QVariantList> retiredKeys;
+    bool retiredExhausted = false;
+    QFile log;
+    std::unique_ptr<Transaction> tx;
+    int inSlice = 0;
+    qint64 currentLine = 0;
+
+    // PostgreSQL: every statement is a round trip, so a slice's look-ups are fetched in one query and its
+    // writes are sent as multi-row statements; the cross rows found or added stand in these maps meanwhile.
+    bool batched = false;
+    QHash<QString, QString> partCross;
+    QHash<QString, QStringList> shortCross;
+    QList<QVariantList> pendingCross;
+    QList<QVariantList> pendingPrice;
+    QHash<QString, int> pendingPriceIndex; // key -> position in pendingPrice: a key written twice keeps the last
+
+    QVariant supNameValue, stampValue, dateBound, supplierValue;
+    int partWidth = 0, groupWidth = 0, nameWidth = 0, whMax = 32767;
+    std::unique_ptr<Stmt> crossByPart, crossInsert, groupInsert, groupRead;
+    std::unique_ptr<Stmt> priceUpdate, priceReuse, priceInsert, retiredPick, crossMax, allocationLock;
+    bool allocatedInSlice = false;
+
+    // The next cross number, as CrossNumbers allocates it (one above the store's highest, inside the
+    // slice's transaction, under the allocation lock on PostgreSQL), with statements prepared once.
+    QString nextCross()
+    {
+        // The slice's transaction keeps other writers out from the first allocation to its commit (the
+        // write lock on SQLite, the advisory lock on PostgreSQL), so the highest number is read once a slice.
+        if (allocatedInSlice) {
+            if (lastGiven + 1 > CrossNumbers::Highest)
+                throw UserError(QStringLiteral("Исчерпаны номера замен: достигнут номер %1").arg(CrossNumbers::format(CrossNumbers::Highest)));
+            return CrossNumbers::format(++lastGiven);
+        }
+        allocatedInSlice = true;
+        if (allocationLock) {
+            allocationLock->exec();
+            allocationLock->finish();
+        }
+        crossMax->exec();
+        qint64 highest = 0;
+        if (crossMax->next())
+            highest = qMax<qint64>(0, CrossNumbers::parse(crossMax->value(0).toString()));
+        crossMax->finish();
+        const qint64 n = qMax(highest, lastGiven) + 1;
+        if (n > CrossNumbers::Highest)
+            throw UserError(QStringLiteral("Исчерпаны номера замен: достигнут номер %1").arg(CrossNumbers::format(CrossNumbers::Highest)));
+        lastGiven = n;
+        return CrossNumbers::format(n);
+    }
+
+    void writeLog(const char *code, const UniLine &l)
+    {
+        ++result.counters.errors;
+        QByteArray entry(code);
+        entry += '|';
+        entry += QByteArray::number(l.number).rightJustified(6, '0');
+        entry += '|';
+        entry += l.raw;
+        entry += "\r\n";
+        log.write(entry);
+    }
+
+    void openLog()
+    {
+        log.setFileName(options.errorLog);
+        if (!log.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw StoreError(QStringLiteral("Не могу создать файл ") + options.errorLog);
+        log.write(Dashes + "\r\n" + "Err#|Line# |Contents\r\n" + Dashes + "\r\n");
+    }
+
+    void closeLog()
+    {
+        if (log.isOpen()) {
+            log.write(Dashes + "\r\n");
+            log.close();
+        }
+    }
+
+    void beginSlice()
+    {
+        tx = std::make_unique<Transaction>(store);
+        inSlice = 0;
+        allocatedInSlice = false;
+    }
+
+    void commitSlice()
+    {
+        if (tx) {
+            tx->commit();
+            tx.reset();
+        }
+    }
+
+    void prepare()
+    {
+        const QString priceCols = QStringLiteral("PARTNAME = ?, CROSSNUMBER = ?, PRICE = ?, ROZNICA = ?, "
+                                                 "WH0 = ?, WH1 = ?, WH2 = ?, WH3 = ?, WH4 = ?, WH5 = ?, "
+                                                 "WH6 = ?, WH7 = ?, WH8 = ?, SUPNAME = ?, DATA = ?, PRICEDATA = ?");
+        crossByPart = std::make_unique<Stmt>(
+            store, QStringLiteral("SELECT PARTNUMBER, CROSSNUMBER FROM \"cross\" WHERE PARTNUMBER = ? OR SHORTPARTNUMBER = ?"));
+        crossInsert = std::make_unique<Stmt>(
+            store, QStringLiteral("INSERT INTO \"cross\" (PARTNUMBER, SHORTPARTNUMBER, CROSSNUMBER) VALUES (?, ?, ?)"));
+        groupInsert = std::make_unique<Stmt>(
+            store, QStringLiteral("INSERT INTO groups (CODE, SUPPLIER, NAME, DISCOUNT) VALUES (?, ?, ?, ?) "
+                                  "ON CONFLICT DO NOTHING"));
+        groupRead = std::make_unique<Stmt>(
+            store, QStringLiteral("SELECT NAME, DISCOUNT FROM groups WHERE CODE = ? AND SUPPLIER = ?"));
+        priceUpdate = std::make_unique<Stmt>(
+            store, QStringLiteral("UPDATE price SET %1 WHERE SUPPLIER = ? AND PARTNUMBER = ? AND GROUPCODE = ?")
+                       .arg(priceCols));
+        priceReuse = std::make_unique<Stmt>(
+            store, QStringLiteral("UPDATE price SET SUPPLIER = ?, PARTNUMBER = ?, GROUPCODE = ?, %1 "
+                                  "WHERE SUPPLIER = ? AND PARTNUMBER = ? AND GROUPCODE = ? AND CROSSNUMBER = ?")
+                       .arg(priceCols));
+        priceInsert = std::make_unique<Stmt>(
+            store, QStringLiteral("INSERT INTO price (PARTNAME, CROSSNUMBER, PRICE, ROZNICA, WH0, WH1, WH2, WH3, "
+                                  "WH4, WH5, WH6, WH7, WH8, SUPNAME, DATA, PRICEDATA, SUPPLIER, PARTNUMBER, "
+                                  "GROUPCODE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        // Retired rows are reused cheapest first, of any supplier, as the index on CROSSNUMBER;PRICE lists them.
+        crossMax = std::make_unique<Stmt>(store, QStringLiteral("SELECT MAX(CROSSNUMBER) FROM \"cross\""));
+        if (store.engine() == Engine::Postgres)
+            allocationLock = std::make_unique<Stmt>(store, QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(CrossNumbers::allocationLockKey()));
+        upsertTail = QStringLiteral(" ON CONFLICT (SUPPLIER, PARTNUMBER, GROUPCODE) DO UPDATE SET "
+                                    "PARTNAME = excluded.PARTNAME, CROSSNUMBER = excluded.CROSSNUMBER, "
+                                    "PRICE = excluded.PRICE, ROZNICA = excluded.ROZNICA, WH0 = excluded.WH0, "
+                                    "WH1 = excluded.WH1, WH2 = excluded.WH2, WH3 = excluded.WH3, WH4 = excluded.WH4, "
+                                    "WH5 = excluded.WH5, WH6 = excluded.WH6, WH7 = excluded.WH7, WH8 = excluded.WH8, "
+                                    "SUPNAME = excluded.SUPNAME, DATA = excluded.DATA, PRICEDATA = excluded.PRICEDATA");
+        supNameValue = priceInsert->text(supName);
+        stampValue = priceInsert->text(stampText);
+        dateBound = dateValue.metaType().id() == QMetaType::QString ? priceInsert->text(dateValue.toString()) : dateValue;
+        supplierValue = priceInsert->text(supplier);
+        partWidth = widthOf(QStringLiteral("price"), QStringLiteral("PARTNUMBER"));
+        groupWidth = widthOf(QStringLiteral("price"), QStringLiteral("GROUPCODE"));
+        nameWidth = widthOf(QStringLiteral("price"), QStringLiteral("PARTNAME"));
+        whMax = Schema::require(QStringLiteral("price")).column(QStringLiteral("WH0"))->maxValue;
+        retiredPick = std::make_unique<Stmt>(
+            store, QStringLiteral("SELECT SUPPLIER, PARTNUMBER, GROUPCODE FROM price WHERE CROSSNUMBER = ? "
+                                  "AND SUPPLIER IS NOT NULL AND PARTNUMBER IS NOT NULL AND GROUPCODE IS NOT NULL "
+                                  "ORDER BY CROSSNUMBER, PRICE LIMIT 256"));
+    }
+
+    void loadCaches()
+    {
+        SqlQuery g(store, QStringLiteral("SELECT CODE, NAME, DISCOUNT FROM groups WHERE SUPPLIER = :s"));
+        g.bind(QStringLiteral("s"), supplier).exec();
+        while (g.next())
+            groups.insert(g.text(QStringLiteral("CODE")),
+                          GroupInfo{g.text(QStringLiteral("NAME")), int(g.integer(QStringLiteral("DISCOUNT")))});
+        SqlQuery e(store, QStringLiteral("SELECT CODE, PARTNUMBER FROM egroups WHERE SUPPLIER = :s"));
+        e.bind(QStringLiteral("s"), supplier).exec();
+        while (e.next())
+            egroups.insert(e.text(QStringLiteral("CODE")) + QLatin1Char('\t') + e.text(QStringLiteral("PARTNUMBER")));
+    }
+
+    void checkWidth(const QString &value, const QString &table, const QString &column)
+    {
+        const int w = widthOf(table, column);
+        if (w > 0 && value.size() > w)
+            throw LineRefused{Store::describeError(QStringLiteral("dxw_%1_%2").arg(table, column.toLower()))};
+    }
+
+    const GroupInfo &ensureGroup(const QString &code, const QString &name, int discount, bool withDiscount)
+    {
+        auto it = groups.find(code);
+        if (it != groups.end())
+            return *it;
+        checkWidth(code, QStringLiteral("groups"), QStringLiteral("CODE"));
+        groupInsert->add(code).add(supplier).add(cut(name, QStringLiteral("groups"), QStringLiteral("NAME")));
+        // A group added for a new code leaves its discount empty; it counts as 0.
+        groupInsert->add(withDiscount ? QVariant(discount) : QVariant(QMetaType::fromType<int>()));
+        groupInsert->exec();
+        GroupInfo info{name, withDiscount ? discount : 0};
+        if (groupInsert->affected() == 0) { // another workstation added it meanwhile
+            groupRead->add(code).add(supplier).exec();
+            if (groupRead->next())
+                info = GroupInfo{groupRead->value(0).toString(), groupRead->value(1).toInt()};
+            groupRead->finish();
+        }
+        return *groups.insert(code, info);
+    }
+
+    // Reads the first retired rows; with none, every line takes the one-statement write at once.
+    void probeRetired()
+    {
+        retiredPick->add(CrossNumbers::retired()).exec();
+        while (retiredPick->next())
+            retiredKeys.push_back({retiredPick->value(0), retiredPick->value(1), retiredPick->value(2)});
+        retiredPick->finish();
+        retiredExhausted = retiredKeys.empty();
+    }
+
+    bool takeRetired(const QVariantList &values)
+    {
+        for (;;) {
+            if (retiredKeys.empty()) {
+                if (retiredExhausted)
+                    return false;
+                retiredPick->add(CrossNumbers::retired()).exec();
+                while (retiredPick->next())
+                    retiredKeys.push_back({retiredPick->value(0), retiredPick->value(1), retiredPick->value(2)});
+                retiredPick->finish();
+                if (retiredKeys.empty()) {
+                    retiredExhausted = true;
+                    return false;
+                }
+            }
+            const QVariantList key = retiredKeys.front();
+            retiredKeys.pop_front();
+            priceReuse->add(values[16]).add(values[17]).add(values[18]);
+            for (int i = 0; i < 16; ++i)
+                priceReuse->add(values[i]);
+            priceReuse->add(key[0]).add(key[1]).add(key[2]).add(CrossNumbers::retired()).exec();
+            if (priceReuse->affected() > 0)
+                return true;
+            // Taken by another workstation meanwhile: try the next one.
+        }
+    }
+
+    // Returns false when the load must end (the cross dialog was closed).
+    bool processLine(const UniLine &l)
+    {
+        currentLine = l.number;
+        result.counters.lines = l.number;
+        const QList<QByteArrayView> &f = l.fields;
+        if (f.size() < 2 || f[0].size() < 2) {
+            writeLog("0001", l);
+            return true;
+        }
+        QString code = UniReader::field(f[0]).toUpper();
+        const GroupInfo base = ensureGroup(code, PriceImport::newGroupName(code), 0, false);
+
+        const QString part = UniReader::field(f[1]).toUpper();
+        const QString shortNumber = ShortNumber::reduce(part);
+        if (shortNumber.size() < 2) {
+            writeLog("0002", l);
+            return true;
+        }
+        GroupInfo group = base;
+        if (egroups.contains(code + QLatin1Char('\t') + part)) {
+            code += QLatin1Char('E');
+            group = ensureGroup(code, base.name, 33, true);
+        }
+        QString name = f.size() > 2 ? UniReader::field(f[2]) : QString();
+        if (name.isEmpty())
+            name = PriceImport::defaultPartName();
+        if (name.size() > nameWidth) // the column is narrower than some names: cut on purpose
+            name.truncate(nameWidth);
+
+        const QString priceText = f.size() > 3 ? UniReader::field(f[3]) : QString();
+        // More than 15 digits cannot be a price in hundredths and would overflow the arithmetic.
+        const qint64 listPrice = priceText.size() <= 15 && allDigits(priceText) ? priceText.toLongLong() : 0;
+        if (listPrice <= 0) {
+            writeLog("0003", l);
+            return true;
+        }
+
+        QString stock[9];
+        for (QString &s : stock)
+            s = QStringLiteral("0");
+        for (int n = 0; n < 9 && 4 + n < f.size(); ++n) {
+            const int c = map.value(n, -1);
+            if (c < 0)
+                continue;
+            stock[c] += UniReader::field(f[4 + n]);
+            if (!allDigits(stock[c])) {
+                stock[c] = QStringLiteral("0");
+                writeLog("0004", l);
+            }
+        }
+        int quantities[9];
+        for (int c = 0; c < 9; ++c) {
+            QString digits = stock[c];
+            while (digits.size() > 1 && digits.startsWith(QLatin1Char('0')))
+                digits.remove(0, 1);
+            const qint64 v = digits.size() > 9 ? qint64(whMax) + 1 : digits.toLongLong();
+            if (v > whMax)
+                throw LineRefused{Store::describeError(QStringLiteral("dxr_price_wh%1").arg(c))};
+            quantities[c] = int(v);
+        }
+        if (part.size() > partWidth)
+            checkWidth(part, QStringLiteral("price"), QStringLiteral("PARTNUMBER"));
+        if (code.size() > groupWidth)
+            checkWidth(code, QStringLiteral("price"), QStringLiteral("GROUPCODE"));
+
+        // One look-up answers both questions: is the part known, and else which numbers share its short form.
+        QString cross;
+        QStringList known;
+        if (batched) {
+            cross = partCross.value(part);
+            if (cross.isEmpty())
+                known = shortCross.value(shortNumber);
+        } else {
+            crossByPart->add(crossByPart->text(part)).add(crossByPart->text(shortNumber)).exec();
+            while (crossByPart->next()) {
+                const QString number = crossByPart->value(1).toString();
+                if (crossByPart->value(0).toString() == part) {
+                    cross = number;
+                    break;
+                }
+                if (!known.contains(number))
+                    known << number;
+            }
+            crossByPart->finish();
+        }
+        if (cross.isEmpty()) {
+            known.sort();
+            if (!known.isEmpty()) {
+                // No transaction stays open while the user thinks: the dialog may merge numbers.
+                flushPending();
+                commitSlice();
+                const CrossAnswer answer = listener.askCross(part, name, known);
+                beginSlice();
+                dictionaryChanged = true;
+                switch (answer.kind) {
+                case CrossAnswer::Add:
+                    cross = answer.crossNumber.isEmpty() ? known.first() : answer.crossNumber;
+                    break;
+                case CrossAnswer::New:
+                    cross = nextCross();
+                    break;
+                case CrossAnswer::Skip:
+                    writeLog("0005", l);
+                    return true;
+                case CrossAnswer::Abort:
+                    writeLog("0006", l);
+                    result.aborted = true;
+                    return false;
+                }
+            } else {
+                cross = nextCross();
+            }
+            if (batched) {
+                pendingCross.append({part, shortNumber, cross});
+                partCross.insert(part, cross);
+                QStringList &numbers = shortCross[shortNumber];
+                if (!numbers.contains(cross)) {
+                    numbers << cross;
+                    numbers.sort();
+                }
+            } else {
+                crossInsert->add(crossInsert->text(part)).add(crossInsert->text(shortNumber)).add(crossInsert->text(cross)).exec();
+            }
+        }
+
+        const Money retail = Money::fromRaw(listPrice * 100).mulDiv(options.coefficient.raw(), Money::Scale);
+        const Money purchase = retail.mulDiv(100 - group.discount, 100);
+
+        QVariantList values;
+        values.reserve(19);
+        values << priceInsert->text(name) << priceInsert->text(cross) << purchase.toStore() << retail.toStore();
+        for (int q : quantities)
+            values << q;
+        values << supNameValue << stampValue << dateBound << supplierValue << priceInsert->text(part)
+               << priceInsert->text(code);
+
+        if (retiredExhausted && batched) {
+            const QString key = part + QLatin1Char('\t') + code;
+            const auto at = pendingPriceIndex.constFind(key);
+            if (at != pendingPriceIndex.constEnd()) {
+                pendingPrice[*at] = values;
+            } else {
+                pendingPriceIndex.insert(key, int(pendingPrice.size()));
+                pendingPrice.append(values);
+            }
+            return true;
+        }
+        // On SQLite a row that exists is rewritten by an UPDATE (cheaper there than an upsert's failed insert);
+        // only a key it does not find takes a retired row or a new one.
+        for (int i = 0; i < 16; ++i)
+            priceUpdate->add(values[i]);
+        priceUpdate->add(values[16]).add(values[17]).add(values[18]).exec();
+        if (priceUpdate->affected() == 0 && !takeRetired(values)) {
+            for (const QVariant &v : values)
+                priceInsert->add(v);
+            priceInsert->exec();
+        }
+        return true;
+    }
+
+    bool dictionaryChanged = false;
+
+    static QString arrayLiteral(const QStringList &values)
+    {
+        QStringList quoted;
+        quoted.reserve(values.size());
+        for (QString v : values) {
+            v.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
+            quoted << QLatin1Char('"') + v + QLatin1Char('"');
+        }
+        return QLatin1Char('{') + quoted.join(QLatin1Char(',')) + QLatin1Char('}');
+    }
+
+    // Fetches the dictionary rows of the lines' part and short numbers in one query.
+    void prefetch(const std::vector<UniLine> &lines, size_t from)
+    {
+        partCross.clear();
+        shortCross.clear();
+        QStringList parts, shorts;
+        for (size_t i = from; i < lines.size(); ++i) {
+            const QList<QByteArrayView> &f = lines[i].fields;
+            if (f.size() < 2)
+                continue;
+            const QString part = UniReader::field(f[1]).toUpper();
+            parts << part;
+            shorts << ShortNumber::reduce(part);
+        }
+        if (parts.isEmpty())
+            return;
+        SqlQuery q(store, QStringLiteral("SELECT PARTNUMBER, SHORTPARTNUMBER, CROSSNUMBER FROM \"cross\" "
+                                         "WHERE PARTNUMBER = ANY(CAST(:p AS TEXT[])) OR SHORTPARTNUMBER = ANY(CAST(:s AS TEXT[]))"));
+        q.bind(QStringLiteral("p"), arrayLiteral(parts)).bind(QStringLiteral("s"), arrayLiteral(shorts)).exec();
+        while (q.next()) {
+            const QString number = q.text(QStringLiteral("CROSSNUMBER"));
+            partCross.insert(q.text(QStringLiteral("PARTNUMBER")), number);
+            QStringList &numbers = shortCross[q.text(QStringLiteral("SHORTPARTNUMBER"))];
+            if (!numbers.contains(number))
+                numbers << number;
+        }
+        for (QStringList &numbers : shortCross)
+            numbers.sort();
+    }
+
+    void writeRows(const QString &head, const QString &tail, int columns, const QList<QVariantList> &rows)
+    {
+        const int chunk = 500;
+        for (qsizetype at = 0; at < rows.size(); at += chunk) {
+            const qsizetype n = qMin<qsizetype>(chunk, rows.size() - at);
+            const QString one = QLatin1Char('(') + QStringList(columns, QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
+            Stmt st(store, head + QStringList(int(n), one).join(QLatin1Char(',')) + tail);
+            for (qsizetype r = at; r < at + n; ++r)
+                for (const QVariant &v : rows[r])
+                    st.add(v);
+            st.exec();
+        }
+    }
+
+    // Sends the slice's pending cross and price rows.
+    void flushPending()
+    {
+        if (!batched)
+            return;
+        if (!pendingCross.isEmpty())
+            writeRows(QStringLiteral("INSERT INTO \"cross\" (PARTNUMBER, SHORTPARTNUMBER, CROSSNUMBER) VALUES "), QString(), 3,
+                      pendingCross);
+        if (!pendingPrice.isEmpty())
+            writeRows(QStringLiteral("INSERT INTO price (PARTNAME, CROSSNUMBER, PRICE, ROZNICA, WH0, WH1, WH2, WH3, WH4, "
+                                     "WH5, WH6, WH7, WH8, SUPNAME, DATA, PRICEDATA, SUPPLIER, PARTNUMBER, GROUPCODE) VALUES "),
+                      upsertTail, 19, pendingPrice);
+        pendingCross.clear();
+        pendingPrice.clear();
+        pendingPriceIndex.clear();
+    }
+    QString upsertTail;
+
+    // Processes one slice of lines on the batched path; false when the load must end.
+    bool processBatch(const std::vector<UniLine> &lines)
+    {
+        prefetch(lines, 0);
+        for (size_t i = 0; i < lines.size(); ++i) {
+            dictionaryChanged = false;
+            if (!processLine(lines[i])) {
+                flushPending();
+                return false;
+            }
+            if (dictionaryChanged) // the dialog may have merged numbers
+                prefetch(lines, i + 1);
+        }
+        flushPending();
+        return true;
+    }
+
+    void retire()
+    {
+        listener.state(QStringLiteral("Удаление старых данных"));
+        const int chunk = 10000;
+        const QString keep = QStringLiteral(
+            " AND CROSSNUMBER <> :r AND (DATA IS NULL OR DATA <> :t) AND NOT EXISTS (SELECT 1 FROM skltovar k "
+            "WHERE k.STATE = 'S' AND %1 = %2 AND %3 = %4)")
+                                 .arg(store.dialect().fold(QStringLiteral("k.PARTNUMBER")),
+                                      store.dialect().fold(QStringLiteral("price.PARTNUMBER")),
+                                      store.dialect().fold(QStringLiteral("k.GROUPCODE")),
+                                      store.dialect().fold(QStringLiteral("price.GROUPCODE")));
+        bool first = true;
+        QString lowP, lowG;
+        for (;;) {
+            if (cancel.load()) {
+                result.cancelled = true;
+                break;
+            }
+            const QString lower = first ? QString()
+                                        : QStringLiteral(" AND (PARTNUMBER, GROUPCODE) > (:lp, :lg)");
+            SqlQuery bound(store, QStringLiteral("SELECT PARTNUMBER, GROUPCODE FROM price WHERE SUPPLIER = :s%1 "
+                                                 "ORDER BY PARTNUMBER, GROUPCODE LIMIT 1 OFFSET %2")
+                                      .arg(lower)
+                                      .arg(chunk - 1));
+            bound.bind(QStringLiteral("s"), supplier);
+            if (!first)
+                bound.bind(QStringLiteral("lp"), lowP).bind(QStringLiteral("lg"), lowG);
+            bound.exec();
+            const bool more = bound.next();
+            QString highP, highG;
+            if (more) {
+                highP = bound.text(QStringLiteral("PARTNUMBER"));
+                highG = bound.text(QStringLiteral("GROUPCODE"));
+            }
+            const QString upper = more ? QStringLiteral(" AND (PARTNUMBER, GROUPCODE) <= (:hp, :hg)") : QString();
+            qint64 examined = chunk;
+            if (!more) {
+                SqlQuery c(store, QStringLiteral("SELECT COUNT(*) AS N FROM price WHERE SUPPLIER = :s%1").arg(lower));
+                c.bind(QStringLiteral("s"), supplier);
+                if (!first)
+                    c.bind(QStringLiteral("lp"), lowP).bind(QStringLiteral("lg"), lowG);
+                c.exec();
+                examined = c.next() ? c.integer(QStringLiteral("N")) : 0;
+            }
+            Transaction t(store);
+            SqlQuery u(store, QStringLiteral("UPDATE price SET CROSSNUMBER = :r WHERE SUPPLIER = :s%1%2%3")
+                                  .arg(lower, upper, keep));
+            u.bind(QStringLiteral("r"), CrossNumbers::retired()).bind(QStringLiteral("s"), supplier);
+            u.bind(QStringLiteral("t"), stampText);
+            if (!first)
+                u.bind(QStringLiteral("lp"), lowP).bind(QStringLiteral("lg"), lowG);
+            if (more)
+                u.bind(QStringLiteral("hp"), highP).bind(QStringLiteral("hg"), highG);
+            u.exec();
+            result.counters.retired += qMax(0, u.rowsAffected());
+            t.commit();
+            result.counters.examined += examined;
+            listener.progress(result.counters);
+            if (!more)
+                break;
+            first = false;
+            lowP = highP;
+            lowG = highG;
+        }
+    }
+};
+
+PriceImportResult PriceImport::run(const PriceImportOptions &options)
+{
+    m_cancel = false;
+    UniFileInfo info = inspect(m_store, options.file);
+    Impl im(m_store, m_listener, m_cancel, options);
+    im.map = info.warehouseMap;
+    im.supplier = info.header.supplier;
+    if (im.supplier.size() > widthOf(QStringLiteral("supplier"), QStringLiteral("SUPPLIER")))
+        throw UserError(Store::describeError(QStringLiteral("dxw_supplier_supplier")));
+
+    // The supplier: found by its code, else added with the window's name.
+    {
+        SqlQuery s(m_store, QStringLiteral("SELECT NAME FROM supplier WHERE SUPPLIER = :s"));
+        s.bind(QStringLiteral("s"), im.supplier).exec();
+        if (s.next()) {
+            im.result.supplierName = s.text(QStringLiteral("NAME"));
+        } else {
+            im.result.supplierName = cut(options.supplierName.trimmed(), QStringLiteral("supplier"), QStringLiteral("NAME"));
+            SqlQuery a(m_store, QStringLiteral("INSERT INTO supplier (SUPPLIER, NAME) VALUES (:s, :n)"));
+            a.bind(QStringLiteral("s"), im.supplier).bind(QStringLiteral("n"), im.result.supplierName).exec();
+            im.result.supplierAdded = true;
+            m_listener.supplierAdded(im.result.supplierMessage());
+        }
+    }
+    // SUPNAME is narrower than the supplier's NAME: the copy is cut to fit on purpose.
+    im.supName = cut(im.result.supplierName, QStringLiteral("price"), QStringLiteral("SUPNAME"));
+
+    // The load's stamp tells this load's rows from older ones in the retirement pass, so it must differ
+    // from every earlier stamp of the supplier even when two loads fall within one second.
+    QDateTime stamp = QDateTime::currentDateTime();
+    stamp.setTime(QTime(stamp.time().hour(), stamp.time().minute(), stamp.time().second()));
+    {
+        SqlQuery m(m_store, QStringLiteral("SELECT MAX(DATA) AS M FROM price WHERE SUPPLIER = :s"));
+        m.bind(QStringLiteral("s"), im.supplier).exec();
+        if (m.next()) {
+            const QDateTime latest = m.timestamp(QStringLiteral("M"));
+            if (latest.isValid() && latest >= stamp)
+                stamp = latest.addSecs(1);
+        }
+    }
+    im.stampText = stamp.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!options.priceDate.isValid())
+        im.dateValue = QVariant(QMetaType::fromType<QString>());
+    else if (m_store.engine() == Engine::Sqlite)
+        im.dateValue = options.priceDate.toString(Qt::ISODate);
+    else
+        im.dateValue = options.priceDate;
+
+    QString cacheSize;
+    if (m_store.engine() == Engine::Sqlite) {
+        SqlQuery c(m_store, QStringLiteral("PRAGMA cache_size"));
+        c.exec();
+        if (c.next())
+            cacheSize = c.value(0).toString();
+        m_store.execute(QStringLiteral("PRAGMA cache_size=-131072"));
+    }
+
+    im.loadCaches();
+    im.prepare();
+    im.probeRetired();
+    im.openLog();
+    m_listener.state(QStringLiteral("Формирование новых данных"));
+
+    UniReader reader(options.file);
+    reader.open();
+    reader.readHeader();
+    try {
+        im.beginSlice();
+        im.batched = m_store.engine() == Engine::Postgres;
+        std::vector<UniLine> buffer;
+        bool whole = reader.readLines(
+            [&](const UniLine &l) {
+                if (im.batched) {
+                    buffer.push_back(l);
+                    if (qsizetype(buffer.size()) < options.sliceLines)
+                        return true;
+                    const bool go = im.processBatch(buffer);
+                    buffer.clear();
+                    im.commitSlice();
+                    im.beginSlice();
+                    return go;
+                }
+                if (!im.processLine(l))
+                    return false;
+                if (++im.inSlice >= options.sliceLines) {
+                    im.commitSlice();
+                    im.beginSlice();
+                }
+                return true;
+            },
+            [&](qint64 lines, qint64, qint64) {
+                if (!im.batched)
+                    im.result.counters.lines = qMax(im.result.counters.lines, lines);
+                m_listener.progress(im.result.counters);
+            },
+            &m_cancel);
+        // The last lines of the batched path; a cancelled load leaves the lines not yet written.
+        if (whole && !buffer.empty())
+            whole = im.processBatch(buffer);
+        im.result.cancelled = !whole && !im.result.aborted;
+        im.commitSlice();
+        m_listener.progress(im.result.counters);
+        if (options.fullReload && whole)
+            im.retire();
+    } catch (const LineRefused &r) {
+        im.result.error = r.message;
+        im.result.errorLine = im.currentLine;
+        try {
+            im.flushPending();
+            im.commitSlice(); // the lines before the refused one are whole
+        } catch (const StoreError &e) {
+            im.tx.reset();
+            im.result.error = e.message();
+        }
+    } catch (const StoreError &e) {
+        im.tx.reset(); // the line in progress is not whole: its slice is undone
+        im.result.error = e.message();
+        im.result.errorLine = im.currentLine;
+    }
+    im.tx.reset();
+    im.closeLog();
+    if (!cacheSize.isEmpty())
+        m_store.execute(QStringLiteral("PRAGMA cache_size=%1").arg(cacheSize.toInt()));
+    m_listener.progress(im.result.counters);
+    m_listener.state(QStringLiteral("Загрузка завершена"));
+    return im.result;
+}

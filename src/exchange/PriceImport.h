@@ -1,0 +1,107 @@
+#pragma once
+
+#include "exchange/UniReader.h"
+#include "store/Money.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <atomic>
+
+class Store;
+
+// What the user chose in the cross dialog for a new part whose short number is already known.
+struct CrossAnswer
+{
+    enum Kind { Add, New, Skip, Abort };
+    Kind kind = Abort;
+    QString crossNumber; // for Add: the number chosen in the dialog
+};
+
+struct PriceImportCounters
+{
+    qint64 lines = 0;    // "Обработано:" of the load
+    qint64 errors = 0;   // "Ошибок:"
+    qint64 examined = 0; // "Обработано:" of the retirement pass
+    qint64 retired = 0;  // "Удалено:"
+};
+
+// The questions and reports of a running load. Calls come from the thread that runs the import.
+class PriceImportListener
+{
+public:
+    virtual ~PriceImportListener();
+    virtual void state(const QString &text);
+    virtual void progress(const PriceImportCounters &counters);
+    // A supplier was added to the directory; the text is the information the user is shown.
+    virtual void supplierAdded(const QString &message);
+    // Asked with no transaction open, so the dialog may change the store (merge numbers) meanwhile.
+    virtual CrossAnswer askCross(const QString &partNumber, const QString &partName,
+                                 const QStringList &crossNumbers);
+};
+
+// A chosen file, as the window shows it before the load.
+struct UniFileInfo
+{
+    UniHeader header;
+    QDate priceDate;              // invalid when the header's date is not "dd.MM.yyyy"
+    Money coefficient;            // the header's percent divided by 100 ("100" gives 1)
+    QString coefficientText;      // what the window shows: "1", "1,055"
+    QVector<int> warehouseMap;    // nine entries: price column 0..8, or -1 when the field is ignored
+};
+
+struct PriceImportOptions
+{
+    QString file;
+    QString supplierName;         // the window's supplier name (used when the supplier is new)
+    Money coefficient;
+    QDate priceDate;
+    bool fullReload = false;
+    QString errorLog;             // path of "errors.log"
+    int sliceLines = 5000;        // lines written per transaction
+};
+
+struct PriceImportResult
+{
+    PriceImportCounters counters;
+    bool cancelled = false;
+    bool aborted = false;         // the cross dialog was closed ("0006")
+    QString error;                // the store's message when an error stopped the load
+    qint64 errorLine = 0;         // the data line the error stopped at (0: none)
+    bool supplierAdded = false;
+    QString supplierName;         // the supplier's name as the store holds it
+    QString supplierMessage() const; // the information text for a new supplier
+};
+
+// The UNI price list import: merges one file into price, supplier, groups and cross (with egroups), writes
+// "errors.log" and, for a full reload, retires the supplier's rows the file no longer has.
+//
+// Lines are written in slices, one transaction each, so every committed slice holds whole lines: no price
+// row without its cross and groups rows. A cancelled load keeps the committed slices and retires nothing;
+// an error stops the load after committing the lines before the failing one.
+class PriceImport
+{
+public:
+    PriceImport(Store &store, PriceImportListener &listener);
+    ~PriceImport();
+
+    // "Выбранный файл не является прайс-листом формата UNIPRICE !" and the missing-file message come as
+    // UserError.
+    static UniFileInfo inspect(Store &store, const QString &file);
+    static QString notUniPriceMessage();
+
+    PriceImportResult run(const PriceImportOptions &options);
+    void cancel() { m_cancel = true; }
+    const std::atomic<bool> &cancelFlag() const { return m_cancel; }
+
+    static QString newGroupName(const QString &code);
+    static QString defaultPartName();
+
+private:
+    class Impl;
+    Store &m_store;
+    PriceImportListener &m_listener;
+    std::atomic<bool> m_cancel{false};
+};
