@@ -2,6 +2,9 @@
 
 #include "apps/gui/Subsystems.h"
 #include "catalogue/PriceTableModel.h"
+#include "catalogue/cross/ui/CrossPanel.h"
+#include "catalogue/cross/ui/CrossRowsEditor.h"
+#include "exchange/ui/TFormImportUNI.h"
 #include "catalogue/ui/GroupsDialog.h"
 #include "catalogue/ui/SearchPanel.h"
 #include "reports/ui/ReportRunner.h"
@@ -274,6 +277,36 @@ TEST_P(Wiring, ReportActionsRunWithinTheGates)
     start(QStringLiteral("ivanov"), QStringLiteral("M"));
     EXPECT_FALSE(action("actionReportsOst")->isVisible());
     EXPECT_FALSE(action("actionReportsOst")->isEnabled());
+}
+
+// The cross-reference panel fills " Замены " and follows the variant the search shows; its import and
+// re-crossing and the price import run from the main window's actions, the only ones of their names.
+TEST_P(Wiring, ExchangeWindowsAndTheCrossPanel)
+{
+    start(QStringLiteral("director"), QStringLiteral("D"));
+    CrossPanel *cross = subsystems->crossPanel();
+    EXPECT_TRUE(inside(cross, main->crossArea()));
+    EXPECT_FALSE(main->crossArea()->isVisible());
+    action("actionCross")->trigger();
+    EXPECT_TRUE(cross->isVisible());
+    typeSearch(QStringLiteral("oc 90"));
+    EXPECT_EQ(cross->editor()->number(), subsystems->searchPanel()->priceModel()->variant());
+    EXPECT_FALSE(cross->editor()->number().isEmpty());
+
+    for (const char *name : {"actImportCross", "actionCrossing", "actImportUNI"}) {
+        EXPECT_EQ(actionsNamed(QString::fromLatin1(name)), 1) << name;
+        EXPECT_TRUE(action(name)->isEnabled()) << name;
+    }
+    QWidget *window = nullptr;
+    whileModal([&](QWidget *modal) { window = modal; });
+    action("actImportUNI")->trigger();
+    EXPECT_EQ(window, subsystems->priceImportWindow());
+
+    // Re-crossing writes its log into the reports directory and hides the wait window again.
+    action("actionCrossing")->trigger();
+    EXPECT_TRUE(QFileInfo::exists(QDir(db().home().reportsDir()).filePath(QStringLiteral("cross_change.txt"))));
+    EXPECT_FALSE(main->waitWindow());
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.value(0).text.toStdString();
 }
 
 INSTANTIATE_ENGINES(Wiring);

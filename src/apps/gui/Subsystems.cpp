@@ -1,9 +1,11 @@
 #include "Subsystems.h"
 
 #include "catalogue/PriceTableModel.h"
+#include "catalogue/cross/ui/CrossPanel.h"
 #include "catalogue/ui/GroupsDialog.h"
 #include "catalogue/ui/SearchPanel.h"
 #include "documents/ui/ReportPreview.h"
+#include "exchange/ui/TFormImportUNI.h"
 #include "reports/ReportCatalogue.h"
 #include "reports/ui/ReportActions.h"
 #include "reports/ui/ReportRunner.h"
@@ -62,6 +64,8 @@ BasketPanel *Subsystems::basketPanel() const { return m_basket; }
 TformClients *Subsystems::clientsWindow() const { return m_clients; }
 TFormSetup *Subsystems::setupWindow() const { return m_setup; }
 TFormGroups *Subsystems::groupsWindow() const { return m_groups; }
+CrossPanel *Subsystems::crossPanel() const { return m_cross; }
+TFormImportUNI *Subsystems::priceImportWindow() const { return m_priceImport; }
 
 void Subsystems::prepare(ShellApplication &shell)
 {
@@ -85,6 +89,7 @@ void Subsystems::install(TformMain &main)
     installBasket();
     installClients();
     installReports();
+    installExchange();
     connect(&main, &TformMain::loggedIn, this, &Subsystems::loggedIn);
 }
 
@@ -178,6 +183,48 @@ void Subsystems::installReports()
     for (const ReportDef &def : ReportCatalogue::all())
         if (def.isBuilt())
             main.adopt(def.action);
+}
+
+void Subsystems::installExchange()
+{
+    TformMain &main = *m_main;
+    Session &session = main.session();
+
+    // The cross-reference panel fills the main window's group " Замены " and lists the shown variant.
+    m_cross = new CrossPanel(*session.store, main.dialogs(), session.home.importDir(), session.home.reportsDir(),
+                             main.crossArea());
+    m_cross->setTitle(QString());
+    m_cross->setFlat(true);
+    main.crossArea()->layout()->addWidget(m_cross);
+    // Its import and re-crossing run from the main window's actions of those names, the only ones.
+    delete m_cross->actImportCross;
+    m_cross->actImportCross = nullptr;
+    delete m_cross->actionCrossing;
+    m_cross->actionCrossing = nullptr;
+    CrossPanel *cross = m_cross;
+    main.attach(QStringLiteral("actImportCross"), [cross] { cross->actImportCrossExecute(); });
+    main.attach(QStringLiteral("actionCrossing"), [cross] { cross->actionCrossingExecute(); });
+    connect(m_search, &SearchPanel::variantShown, m_cross, &CrossPanel::showNumber);
+    connect(m_cross, &CrossPanel::waitText, &main, [&main](const QString &text) {
+        if (text.isEmpty())
+            main.HideWait();
+        else
+            main.ShowWait(text);
+    });
+    SearchPanel *search = m_search;
+    auto reloadPrices = [this, search] {
+        try {
+            search->priceModel()->reload();
+        } catch (const StoreError &e) {
+            m_dialogs.error(m_main, e.message());
+        }
+        priceLineChanged();
+    };
+    connect(m_cross, &CrossPanel::crossChanged, search, reloadPrices);
+
+    m_priceImport = new TFormImportUNI(*session.store, main.dialogs(), session.home.importDir(), &main);
+    main.setWindow(QStringLiteral("actImportUNI"), m_priceImport, TformMain::OpenMode::Modal);
+    connect(m_priceImport, &TFormImportUNI::priceChanged, search, reloadPrices);
 }
 
 void Subsystems::loggedIn(const QString &loginName, const QString &level)

@@ -9,6 +9,8 @@
 #include <optional>
 
 class BasketPanel;
+class CrossPanel;
+class TFormImportUNI;
 class ReportRunner;
 class ReportWait;
 class CurrentClient;
@@ -51,6 +53,8 @@ public:
     TformClients *clientsWindow() const;
     TFormSetup *setupWindow() const;
     TFormGroups *groupsWindow() const;
+    CrossPanel *crossPanel() const;
+    TFormImportUNI *priceImportWindow() const;
     ReportRunner *reportRunner() const { return m_reportRunner.get(); }
 
     // What the client window's hooks do, open for tests.
@@ -62,6 +66,7 @@ private:
     void installBasket();
     void installClients();
     void installReports();
+    void installExchange();
     void loggedIn(const QString &loginName, const QString &level);
     void priceLineChanged();
 
@@ -75,6 +80,8 @@ private:
     QPointer<TformClients> m_clients;
     QPointer<TFormSetup> m_setup;
     QPointer<TFormGroups> m_groups;
+    QPointer<CrossPanel> m_cross;
+    QPointer<TFormImportUNI> m_priceImport;
     std::unique_ptr<ReportWait> m_reportWait;
     std::unique_ptr<ReportRunner> m_reportRunner;
 };
