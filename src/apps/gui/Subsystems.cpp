@@ -24,6 +24,7 @@
 #include "store/StoreError.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QGroupBox>
 #include <QItemSelectionModel>
 #include <QLayout>
@@ -91,6 +92,19 @@ void Subsystems::install(TformMain &main)
     installReports();
     installExchange();
     connect(&main, &TformMain::loggedIn, this, &Subsystems::loggedIn);
+    main.installEventFilter(this);
+}
+
+bool Subsystems::eventFilter(QObject *watched, QEvent *event)
+{
+    // Closing the main window ends the session and closes the store: the windows holding live queries on
+    // it go first.
+    if (watched == m_main && event->type() == QEvent::Close) {
+        delete m_setup;
+        delete m_groups;
+        delete m_priceImport;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void Subsystems::installSearch()

@@ -61,6 +61,9 @@ public:
     std::optional<PickedGroup> pickGroup(QWidget *parent);
     std::optional<QString> pickCarMake(QWidget *parent);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void installSearch();
     void installBasket();
