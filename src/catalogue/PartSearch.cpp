@@ -28,13 +28,38 @@ bool keptLetter(char16_t u)
     }
 }
 
-QString priceColumns()
+} // namespace
+
+QString PartSearch::priceColumns()
 {
     return QStringLiteral("SUPPLIER, PARTNUMBER, GROUPCODE, PARTNAME, CROSSNUMBER, PRICE, ROZNICA, "
                           "WH0, WH1, WH2, WH3, WH4, WH5, WH6, WH7, WH8, SUPNAME, PRICEDATA");
 }
 
-} // namespace
+QString PartSearch::inStockCondition()
+{
+    QStringList any;
+    for (const QString &wh : Schema::warehouseColumns())
+        any << wh + QStringLiteral(" > 0");
+    return QStringLiteral("(") + any.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+}
+
+PriceRow PartSearch::readPriceRow(const SqlQuery &q)
+{
+    PriceRow p;
+    p.supplier = q.text(QStringLiteral("SUPPLIER"));
+    p.partNumber = q.text(QStringLiteral("PARTNUMBER"));
+    p.groupCode = q.text(QStringLiteral("GROUPCODE"));
+    p.partName = q.text(QStringLiteral("PARTNAME"));
+    p.crossNumber = q.text(QStringLiteral("CROSSNUMBER"));
+    p.price = q.money(QStringLiteral("PRICE"));
+    p.roznica = q.money(QStringLiteral("ROZNICA"));
+    for (int i = 0; i < 9; ++i)
+        p.wh[size_t(i)] = int(q.integer(Schema::warehouseColumns().at(i)));
+    p.supName = q.text(QStringLiteral("SUPNAME"));
+    p.priceDate = q.date(QStringLiteral("PRICEDATA"));
+    return p;
+}
 
 bool PriceRow::inStock() const
 {
@@ -159,30 +184,13 @@ QList<PriceRow> PartSearch::priceRows(Store &store, const QString &crossNumber, 
     if (crossNumber.isEmpty() || crossNumber == deletedCrossNumber())
         return rows;
     QString sql = QStringLiteral("SELECT %1 FROM price WHERE CROSSNUMBER = :c").arg(priceColumns());
-    if (inStockOnly) {
-        QStringList any;
-        for (const QString &wh : Schema::warehouseColumns())
-            any << wh + QStringLiteral(" > 0");
-        sql += QStringLiteral(" AND (") + any.join(QStringLiteral(" OR ")) + QLatin1Char(')');
-    }
+    if (inStockOnly)
+        sql += QStringLiteral(" AND ") + inStockCondition();
     sql += QStringLiteral(" ORDER BY PRICE, SUPPLIER, PARTNUMBER, GROUPCODE");
     SqlQuery q(store, sql);
     q.bind(QStringLiteral("c"), crossNumber).exec();
-    while (q.next()) {
-        PriceRow p;
-        p.supplier = q.text(QStringLiteral("SUPPLIER"));
-        p.partNumber = q.text(QStringLiteral("PARTNUMBER"));
-        p.groupCode = q.text(QStringLiteral("GROUPCODE"));
-        p.partName = q.text(QStringLiteral("PARTNAME"));
-        p.crossNumber = q.text(QStringLiteral("CROSSNUMBER"));
-        p.price = q.money(QStringLiteral("PRICE"));
-        p.roznica = q.money(QStringLiteral("ROZNICA"));
-        for (int i = 0; i < 9; ++i)
-            p.wh[size_t(i)] = int(q.integer(Schema::warehouseColumns().at(i)));
-        p.supName = q.text(QStringLiteral("SUPNAME"));
-        p.priceDate = q.date(QStringLiteral("PRICEDATA"));
-        rows << p;
-    }
+    while (q.next())
+        rows << readPriceRow(q);
     return rows;
 }
 

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <array>
 
+class SqlQuery;
 class Store;
 
 // One supplier's offer for a part: a live row of `price`.
@@ -81,6 +82,11 @@ public:
     static SearchResult find(Store &store, const QString &searchText);
     // The live price rows of a variant, cheapest first; with inStockOnly only rows with a warehouse > 0.
     static QList<PriceRow> priceRows(Store &store, const QString &crossNumber, bool inStockOnly = false);
+    // The price columns a PriceRow is read from, the reader, and the condition of the in-stock filter
+    // (some warehouse reports more than 0); the price grid pages with the same three.
+    static QString priceColumns();
+    static PriceRow readPriceRow(const SqlQuery &query);
+    static QString inStockCondition();
     // The shop's own units of a variant in the states the search shows, grouped by part, state, client and
     // supplier, state descending ("S", "R", "P") as the grid lists them.
     static QList<OwnStockLine> ownStock(Store &store, const QString &crossNumber);

@@ -1,5 +1,7 @@
 #include "catalogue/PriceTableModel.h"
 
+#include "catalogue/PartSearch.h"
+
 #include "shell/Regional.h"
 #include "store/Schema.h"
 #include "store/SqlQuery.h"
@@ -7,33 +9,7 @@
 
 namespace {
 
-const QString Columns = QStringLiteral("SUPPLIER, PARTNUMBER, GROUPCODE, PARTNAME, CROSSNUMBER, PRICE, ROZNICA, "
-                                       "WH0, WH1, WH2, WH3, WH4, WH5, WH6, WH7, WH8, SUPNAME, PRICEDATA");
-
-QString inStockCondition()
-{
-    QStringList any;
-    for (const QString &wh : Schema::warehouseColumns())
-        any << wh + QStringLiteral(" > 0");
-    return QStringLiteral("(") + any.join(QStringLiteral(" OR ")) + QLatin1Char(')');
-}
-
-PriceRow readRow(const SqlQuery &q)
-{
-    PriceRow p;
-    p.supplier = q.text(QStringLiteral("SUPPLIER"));
-    p.partNumber = q.text(QStringLiteral("PARTNUMBER"));
-    p.groupCode = q.text(QStringLiteral("GROUPCODE"));
-    p.partName = q.text(QStringLiteral("PARTNAME"));
-    p.crossNumber = q.text(QStringLiteral("CROSSNUMBER"));
-    p.price = q.money(QStringLiteral("PRICE"));
-    p.roznica = q.money(QStringLiteral("ROZNICA"));
-    for (int i = 0; i < 9; ++i)
-        p.wh[size_t(i)] = int(q.integer(Schema::warehouseColumns().at(i)));
-    p.supName = q.text(QStringLiteral("SUPNAME"));
-    p.priceDate = q.date(QStringLiteral("PRICEDATA"));
-    return p;
-}
+const QString Columns = PartSearch::priceColumns();
 
 } // namespace
 
@@ -97,7 +73,7 @@ QList<PriceRow> PriceTableModel::fetchPage() const
         sql += QStringLiteral("CROSSNUMBER = :c");
     }
     if (m_inStockOnly)
-        sql += QStringLiteral(" AND ") + inStockCondition();
+        sql += QStringLiteral(" AND ") + PartSearch::inStockCondition();
     sql += whole ? QStringLiteral(" ORDER BY SUPPLIER, PARTNUMBER, GROUPCODE LIMIT %1").arg(PageSize)
                  : QStringLiteral(" ORDER BY PRICE, SUPPLIER, PARTNUMBER, GROUPCODE LIMIT %1 OFFSET %2")
                        .arg(PageSize).arg(m_rows.size());
@@ -116,7 +92,7 @@ QList<PriceRow> PriceTableModel::fetchPage() const
     QList<PriceRow> page;
     page.reserve(PageSize);
     while (q.next())
-        page << readRow(q);
+        page << PartSearch::readPriceRow(q);
     return page;
 }
 

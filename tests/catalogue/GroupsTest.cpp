@@ -14,6 +14,8 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
+        if (IsSkipped())
+            return;
         supplier(store(), QStringLiteral("AVT"), QStringLiteral("Автотехнология"));
         supplier(store(), QStringLiteral("ELT"), QStringLiteral("Элит"));
         for (auto [code, sup, disc] : {std::tuple{"OLD", "AVT", 20}, {"NEW", "AVT", 30}, {"OLD", "ELT", 10}})

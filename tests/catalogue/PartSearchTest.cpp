@@ -71,6 +71,8 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
+        if (IsSkipped())
+            return;
         supplier(store(), QStringLiteral("AVT"), QStringLiteral("Автотехнология"));
         supplier(store(), QStringLiteral("ELT"), QStringLiteral("Элит"));
     }

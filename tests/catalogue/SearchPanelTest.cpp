@@ -24,6 +24,8 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
+        if (IsSkipped())
+            return;
         DemoShop::fill(store(), DemoShop::users(QStringLiteral("x")));
     }
     std::unique_ptr<SearchPanel> panel(const QString &level)

@@ -26,6 +26,8 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
+        if (IsSkipped())
+            return;
         DemoShop::fill(store(), DemoShop::users(QStringLiteral("x")));
     }
     RecordingDialogs dialogs;
