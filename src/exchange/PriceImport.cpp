@@ -16,6 +16,7 @@
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 #include <deque>
 #include <memory>
 
@@ -632,6 +633,73 @@ public:
         return true;
     }
 
+    // SQLite: the supplier's rows are visited in table order, so each chunk reads and writes neighbouring
+    // pages instead of pages scattered over the whole table. A chunk is a rowid range; it is closed early
+    // where the supplier's rows thin out, so the other rows a range scans stay a small multiple of its own.
+    void retireByRowid()
+    {
+        // One transaction for the whole pass: a commit a chunk would write the CROSSNUMBER index pages it
+        // touched (scattered all over it) again each time. A cancelled pass is rolled back and retires nothing.
+        Transaction t(store);
+        // The keys of own stock, folded once: compared row by row, each price row would fold and scan every
+        // unit in stock. With no such unit the test is left out.
+        store.execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS dx_retire_keep (P TEXT NOT NULL, G TEXT NOT NULL, "
+                                     "PRIMARY KEY (P, G)) WITHOUT ROWID"));
+        store.execute(QStringLiteral("DELETE FROM temp.dx_retire_keep"));
+        store.execute(QStringLiteral("INSERT OR IGNORE INTO temp.dx_retire_keep SELECT dx_upper(PARTNUMBER), dx_upper(GROUPCODE) "
+                                     "FROM skltovar WHERE STATE = 'S' AND PARTNUMBER IS NOT NULL AND GROUPCODE IS NOT NULL"));
+        bool ownStock = false;
+        {
+            SqlQuery any(store, QStringLiteral("SELECT COUNT(*) AS N FROM temp.dx_retire_keep"));
+            any.exec();
+            ownStock = any.next() && any.integer(QStringLiteral("N")) > 0;
+        }
+        QString keep = QStringLiteral(" AND CROSSNUMBER <> :r AND (DATA IS NULL OR DATA <> :t)");
+        if (ownStock)
+            keep += QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM temp.dx_retire_keep WHERE P = dx_upper(price.PARTNUMBER) "
+                                   "AND G = dx_upper(price.GROUPCODE))");
+        std::vector<qint64> rowids;
+        {
+            Stmt ids(store, QStringLiteral("SELECT rowid FROM price WHERE SUPPLIER = ?"));
+            ids.add(ids.text(supplier)).exec();
+            while (ids.next())
+                rowids.push_back(ids.value(0).toLongLong());
+            ids.finish();
+        }
+        std::sort(rowids.begin(), rowids.end());
+        QString sql = QStringLiteral("UPDATE price SET CROSSNUMBER = :r WHERE rowid BETWEEN :a AND :b AND SUPPLIER = :s") + keep;
+        Stmt update(store, sql);
+        const QVariant retiredValue = update.text(CrossNumbers::retired());
+        const QVariant supplierText = update.text(supplier);
+        const QVariant stampValue = update.text(stampText);
+        const size_t chunk = 10000;
+        size_t at = 0;
+        qint64 nextReport = qint64(chunk);
+        while (at < rowids.size()) {
+            if (cancel.load()) {
+                result.cancelled = true;
+                result.counters.retired = 0;
+                return;
+            }
+            size_t end = at + 1;
+            while (end < rowids.size() && end - at < chunk && rowids[end] - rowids[at] < qint64(4 * (end - at) + 64))
+                ++end;
+            // :r, :a, :b, :s, then the keep clause's :r and :t: named values bind by position of first use.
+            update.add(retiredValue).add(rowids[at]).add(rowids[end - 1]).add(supplierText).add(stampValue);
+            update.exec();
+            result.counters.retired += update.affected();
+            result.counters.examined += qint64(end - at);
+            at = end;
+            if (result.counters.examined >= nextReport) {
+                listener.progress(result.counters);
+                nextReport = result.counters.examined + qint64(chunk);
+            }
+        }
+        store.execute(QStringLiteral("DROP TABLE temp.dx_retire_keep"));
+        t.commit();
+        listener.progress(result.counters);
+    }
+
     void retire()
     {
         listener.state(QStringLiteral("Удаление старых данных"));
@@ -643,12 +711,21 @@ public:
                                       store.dialect().fold(QStringLiteral("price.PARTNUMBER")),
                                       store.dialect().fold(QStringLiteral("k.GROUPCODE")),
                                       store.dialect().fold(QStringLiteral("price.GROUPCODE")));
+        if (store.engine() == Engine::Sqlite) {
+            retireByRowid();
+            return;
+        }
         bool first = true;
         QString lowP, lowG;
+        // One transaction for the whole pass: each chunk's commit would write every index page it touched
+        // again (the rows of a supplier lie scattered over the CROSSNUMBER index), which cost far more than
+        // the updates themselves. A cancelled pass is rolled back and retires nothing.
+        Transaction t(store);
         for (;;) {
             if (cancel.load()) {
                 result.cancelled = true;
-                break;
+                result.counters.retired = 0;
+                return;
             }
             const QString lower = first ? QString()
                                         : QStringLiteral(" AND (PARTNUMBER, GROUPCODE) > (:lp, :lg)");
@@ -676,7 +753,6 @@ public:
                 c.exec();
                 examined = c.next() ? c.integer(QStringLiteral("N")) : 0;
             }
-            Transaction t(store);
             SqlQuery u(store, QStringLiteral("UPDATE price SET CROSSNUMBER = :r WHERE SUPPLIER = :s%1%2%3")
                                   .arg(lower, upper, keep));
             u.bind(QStringLiteral("r"), CrossNumbers::retired()).bind(QStringLiteral("s"), supplier);
@@ -687,7 +763,6 @@ public:
                 u.bind(QStringLiteral("hp"), highP).bind(QStringLiteral("hg"), highG);
             u.exec();
             result.counters.retired += qMax(0, u.rowsAffected());
-            t.commit();
             result.counters.examined += examined;
             listener.progress(result.counters);
             if (!more)
@@ -696,6 +771,7 @@ public:
             lowP = highP;
             lowG = highG;
         }
+        t.commit();
     }
 };
 

@@ -346,6 +346,32 @@ TEST_P(PriceImportTest, StockAboveTheSmallIntegerRangeStopsTheLoadKeepingEarlier
     EXPECT_TRUE(readAll(errorLog()).endsWith("-------\r\n"));
 }
 
+TEST_P(PriceImportTest, CancelDuringTheRetirementPassRetiresNothing)
+{
+    QStringList lines = {Header};
+    for (int i = 0; i < 12000; ++i)
+        lines << QStringLiteral("ab\tR%1\tname\t100").arg(i);
+    ScriptedListener first;
+    load(writeUni(path(QStringLiteral("many.uni")), lines), first, false, 5000);
+    // Cancels at the pass's first progress report, after its first chunk was written.
+    class CancelInPass : public ScriptedListener
+    {
+    public:
+        bool retiring = false;
+        void state(const QString &text) override { retiring = text == QStringLiteral("Удаление старых данных"); }
+        void progress(const PriceImportCounters &c) override
+        {
+            if (retiring && c.examined > 0)
+                import->cancel();
+        }
+    } l;
+    const PriceImportResult r = load(writeUni(path(QStringLiteral("one.uni")), {Header, QStringLiteral("ab\tR1\tname\t100")}), l, true);
+    EXPECT_TRUE(r.cancelled);
+    EXPECT_EQ(r.counters.retired, 0);
+    EXPECT_EQ(count(store(), QStringLiteral("price"), QStringLiteral("CROSSNUMBER = '0000000000'")), 0);
+    EXPECT_EQ(count(store(), QStringLiteral("price"), QStringLiteral("SUPPLIER = 'SUP1'")), 12000);
+}
+
 TEST_P(PriceImportTest, RepeatedPartsWithinOneSliceShareTheirCrossRowAndTheLastLineWins)
 {
     // A part written twice with the same key keeps the last line; the same part in another group reuses
