@@ -179,8 +179,11 @@ public:
 
     QVariant supNameValue, stampValue, dateBound, supplierValue;
     int partWidth = 0, groupWidth = 0, nameWidth = 0, whMax = 32767;
-    std::unique_ptr<Stmt> crossByPart, crossInsert, groupInsert, groupRead;
-    std::unique_ptr<Stmt> priceUpdate, priceReuse, priceInsert, retiredPick, crossMax, allocationLock;
+    std::unique_ptr<Stmt> crossByPart, crossByShort, crossInsert, groupInsert, groupRead;
+    std::unique_ptr<Stmt> priceUpdate, priceReuse, priceInsert, priceInsertNew, retiredPick, crossMax, allocationLock;
+    // While lines keep adding rows (a first load), the insert is tried before the update: one index
+    // search a line instead of two. A key that exists switches back to update-first.
+    bool insertFirst = false;
     bool allocatedInSlice = false;
 
     // The next cross number, as CrossNumbers allocates it (one above the store's highest, inside the
@@ -259,8 +262,11 @@ public:
         const QString priceCols = QStringLiteral("PARTNAME = ?, CROSSNUMBER = ?, PRICE = ?, ROZNICA = ?, "
                                                  "WH0 = ?, WH1 = ?, WH2 = ?, WH3 = ?, WH4 = ?, WH5 = ?, "
                                                  "WH6 = ?, WH7 = ?, WH8 = ?, SUPNAME = ?, DATA = ?, PRICEDATA = ?");
-        crossByPart = std::make_unique<Stmt>(
-            store, QStringLiteral("SELECT PARTNUMBER, CROSSNUMBER FROM \"cross\" WHERE PARTNUMBER = ? OR SHORTPARTNUMBER = ?"));
+        // Two plain searches instead of one OR: most parts are either known (the first answers) or new with
+        // an unknown short number (the second reads the covering index only).
+        crossByPart = std::make_unique<Stmt>(store, QStringLiteral("SELECT CROSSNUMBER FROM \"cross\" WHERE PARTNUMBER = ?"));
+        crossByShort = std::make_unique<Stmt>(
+            store, QStringLiteral("SELECT CROSSNUMBER FROM \"cross\" WHERE SHORTPARTNUMBER = ? ORDER BY CROSSNUMBER"));
         crossInsert = std::make_unique<Stmt>(
             store, QStringLiteral("INSERT INTO \"cross\" (PARTNUMBER, SHORTPARTNUMBER, CROSSNUMBER) VALUES (?, ?, ?)"));
         groupInsert = std::make_unique<Stmt>(
@@ -275,10 +281,13 @@ public:
             store, QStringLiteral("UPDATE price SET SUPPLIER = ?, PARTNUMBER = ?, GROUPCODE = ?, %1 "
                                   "WHERE SUPPLIER = ? AND PARTNUMBER = ? AND GROUPCODE = ? AND CROSSNUMBER = ?")
                        .arg(priceCols));
-        priceInsert = std::make_unique<Stmt>(
-            store, QStringLiteral("INSERT INTO price (PARTNAME, CROSSNUMBER, PRICE, ROZNICA, WH0, WH1, WH2, WH3, "
-                                  "WH4, WH5, WH6, WH7, WH8, SUPNAME, DATA, PRICEDATA, SUPPLIER, PARTNUMBER, "
-                                  "GROUPCODE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        const QString insertSql = QStringLiteral("INSERT INTO price (PARTNAME, CROSSNUMBER, PRICE, ROZNICA, WH0, WH1, WH2, "
+                                                 "WH3, WH4, WH5, WH6, WH7, WH8, SUPNAME, DATA, PRICEDATA, SUPPLIER, "
+                                                 "PARTNUMBER, GROUPCODE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                                                 "?, ?, ?, ?, ?, ?)");
+        priceInsert = std::make_unique<Stmt>(store, insertSql);
+        priceInsertNew = std::make_unique<Stmt>(
+            store, insertSql + QStringLiteral(" ON CONFLICT (SUPPLIER, PARTNUMBER, GROUPCODE) DO NOTHING"));
         // Retired rows are reused cheapest first, of any supplier, as the index on CROSSNUMBER;PRICE lists them.
         crossMax = std::make_unique<Stmt>(store, QStringLiteral("SELECT MAX(CROSSNUMBER) FROM \"cross\""));
         if (store.engine() == Engine::Postgres)
@@ -454,17 +463,19 @@ public:
             if (cross.isEmpty())
                 known = shortCross.value(shortNumber);
         } else {
-            crossByPart->add(crossByPart->text(part)).add(crossByPart->text(shortNumber)).exec();
-            while (crossByPart->next()) {
-                const QString number = crossByPart->value(1).toString();
-                if (crossByPart->value(0).toString() == part) {
-                    cross = number;
-                    break;
-                }
-                if (!known.contains(number))
-                    known << number;
-            }
+            crossByPart->add(crossByPart->text(part)).exec();
+            if (crossByPart->next())
+                cross = crossByPart->value(0).toString();
             crossByPart->finish();
+            if (cross.isEmpty()) {
+                crossByShort->add(crossByShort->text(shortNumber)).exec();
+                while (crossByShort->next()) {
+                    const QString number = crossByShort->value(0).toString();
+                    if (known.isEmpty() || known.last() != number) // sorted: equal numbers come together
+                        known << number;
+                }
+                crossByShort->finish();
+            }
         }
         if (cross.isEmpty()) {
             known.sort();
@@ -530,6 +541,13 @@ public:
         }
         // On SQLite a row that exists is rewritten by an UPDATE (cheaper there than an upsert's failed insert);
         // only a key it does not find takes a retired row or a new one.
+        if (insertFirst && retiredExhausted) {
+            for (const QVariant &v : values)
+                priceInsertNew->add(v);
+            if (priceInsertNew->exec().affected() > 0)
+                return true;
+            insertFirst = false;
+        }
         for (int i = 0; i < 16; ++i)
             priceUpdate->add(values[i]);
         priceUpdate->add(values[16]).add(values[17]).add(values[18]).exec();
@@ -537,6 +555,7 @@ public:
             for (const QVariant &v : values)
                 priceInsert->add(v);
             priceInsert->exec();
+            insertFirst = true;
         }
         return true;
     }
