@@ -79,6 +79,38 @@ struct LineRefused
 
 using Stmt = BulkStatement;
 
+// The digits of one stock column, appended field by field.
+struct StockDigits
+{
+    qint64 value = 0;
+    int significant = 0; // digits after the leading zeros; past 9 the value stops growing
+
+    // Appends a raw field, trimmed of codes up to 32 at both ends, NULs inside dropped (as the text of
+    // the field would be); false when it holds anything but digits.
+    bool append(QByteArrayView bytes)
+    {
+        qsizetype b = 0, e = bytes.size();
+        while (b < e && quint8(bytes[b]) <= 32)
+            ++b;
+        while (e > b && quint8(bytes[e - 1]) <= 32)
+            --e;
+        StockDigits next = *this;
+        for (qsizetype i = b; i < e; ++i) {
+            const char ch = bytes[i];
+            if (ch == '\0')
+                continue;
+            if (ch < '0' || ch > '9')
+                return false;
+            if (next.significant == 0 && ch == '0')
+                continue;
+            if (++next.significant <= 9)
+                next.value = next.value * 10 + (ch - '0');
+        }
+        *this = next;
+        return true;
+    }
+};
+
 struct GroupInfo
 {
     QString name;
@@ -409,7 +441,7 @@ public:
             return true;
         }
         GroupInfo group = base;
-        if (egroups.contains(code + QLatin1Char('\t') + part)) {
+        if (!egroups.isEmpty() && egroups.contains(code + QLatin1Char('\t') + part)) {
             code += QLatin1Char('E');
             group = ensureGroup(code, base.name, 33, true);
         }
@@ -427,25 +459,22 @@ public:
             return true;
         }
 
-        QString stock[9];
-        for (QString &s : stock)
-            s = QStringLiteral("0");
+        // A column's stock is the digits of its fields written one after another (two fields may name the
+        // same column); a field that is not all digits resets the column to 0. Read straight from the bytes:
+        // digits are the same in the code page, and only the value and its length without leading zeros count.
+        StockDigits stock[9];
         for (int n = 0; n < 9 && 4 + n < f.size(); ++n) {
             const int c = map.value(n, -1);
             if (c < 0)
                 continue;
-            stock[c] += UniReader::field(f[4 + n]);
-            if (!allDigits(stock[c])) {
-                stock[c] = QStringLiteral("0");
+            if (!stock[c].append(f[4 + n])) {
+                stock[c] = StockDigits();
                 writeLog("0004", l);
             }
         }
         int quantities[9];
         for (int c = 0; c < 9; ++c) {
-            QString digits = stock[c];
-            while (digits.size() > 1 && digits.startsWith(QLatin1Char('0')))
-                digits.remove(0, 1);
-            const qint64 v = digits.size() > 9 ? qint64(whMax) + 1 : digits.toLongLong();
+            const qint64 v = stock[c].significant > 9 ? qint64(whMax) + 1 : stock[c].value;
             if (v > whMax)
                 throw LineRefused{Store::describeError(QStringLiteral("dxr_price_wh%1").arg(c))};
             quantities[c] = int(v);
