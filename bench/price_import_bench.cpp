@@ -5,6 +5,7 @@
 //
 //   price_import_bench [--dir DIR] [--lines 1000000] [--cross 2000000] [--price 3000000]
 //                      [--engine sqlite|postgres] [--connection STR] [--keep]
+//                      [--slice LINES]
 #include "exchange/PriceImport.h"
 #include "store/Store.h"
 #include "store/StoreError.h"
@@ -166,6 +167,8 @@ struct Run
     int asked = 0;
 };
 
+int sliceLines = 0; // 0: the import's default
+
 Run load(Store &store, const QString &file, const QString &log, bool full)
 {
     TimingListener l;
@@ -177,6 +180,8 @@ Run load(Store &store, const QString &file, const QString &log, bool full)
     o.priceDate = QDate(2026, 12, 1);
     o.fullReload = full;
     o.errorLog = log;
+    if (sliceLines > 0)
+        o.sliceLines = sliceLines;
     l.clock.start();
     Run r;
     const double cpu0 = cpuSeconds(RUSAGE_SELF);
@@ -212,6 +217,7 @@ int main(int argc, char **argv)
     const qint64 lines = opt(QStringLiteral("lines"), QStringLiteral("1000000")).toLongLong();
     const qint64 crossRows = opt(QStringLiteral("cross"), QStringLiteral("2000000")).toLongLong();
     const qint64 priceRows = opt(QStringLiteral("price"), QStringLiteral("3000000")).toLongLong();
+    sliceLines = opt(QStringLiteral("slice"), QStringLiteral("0")).toInt();
     const bool pg = opt(QStringLiteral("engine"), QStringLiteral("sqlite")) == QLatin1String("postgres");
     QTemporaryDir tmp;
     const QString dir = opt(QStringLiteral("dir"), tmp.path());

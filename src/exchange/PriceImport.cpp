@@ -16,6 +16,7 @@
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 #include <deque>
 #include <memory>
 
@@ -77,6 +78,38 @@ struct LineRefused
 };
 
 using Stmt = BulkStatement;
+
+// The digits of one stock column, appended field by field.
+struct StockDigits
+{
+    qint64 value = 0;
+    int significant = 0; // digits after the leading zeros; past 9 the value stops growing
+
+    // Appends a raw field, trimmed of codes up to 32 at both ends, NULs inside dropped (as the text of
+    // the field would be); false when it holds anything but digits.
+    bool append(QByteArrayView bytes)
+    {
+        qsizetype b = 0, e = bytes.size();
+        while (b < e && quint8(bytes[b]) <= 32)
+            ++b;
+        while (e > b && quint8(bytes[e - 1]) <= 32)
+            --e;
+        StockDigits next = *this;
+        for (qsizetype i = b; i < e; ++i) {
+            const char ch = bytes[i];
+            if (ch == '\0')
+                continue;
+            if (ch < '0' || ch > '9')
+                return false;
+            if (next.significant == 0 && ch == '0')
+                continue;
+            if (++next.significant <= 9)
+                next.value = next.value * 10 + (ch - '0');
+        }
+        *this = next;
+        return true;
+    }
+};
 
 struct GroupInfo
 {
@@ -178,8 +211,11 @@ public:
 
     QVariant supNameValue, stampValue, dateBound, supplierValue;
     int partWidth = 0, groupWidth = 0, nameWidth = 0, whMax = 32767;
-    std::unique_ptr<Stmt> crossByPart, crossInsert, groupInsert, groupRead;
-    std::unique_ptr<Stmt> priceUpdate, priceReuse, priceInsert, retiredPick, crossMax, allocationLock;
+    std::unique_ptr<Stmt> crossByPart, crossByShort, crossInsert, groupInsert, groupRead;
+    std::unique_ptr<Stmt> priceUpdate, priceReuse, priceInsert, priceInsertNew, retiredPick, crossMax, allocationLock;
+    // While lines keep adding rows (a first load), the insert is tried before the update: one index
+    // search a line instead of two. A key that exists switches back to update-first.
+    bool insertFirst = false;
     bool allocatedInSlice = false;
 
     // The next cross number, as CrossNumbers allocates it (one above the store's highest, inside the
@@ -258,8 +294,11 @@ public:
         const QString priceCols = QStringLiteral("PARTNAME = ?, CROSSNUMBER = ?, PRICE = ?, ROZNICA = ?, "
                                                  "WH0 = ?, WH1 = ?, WH2 = ?, WH3 = ?, WH4 = ?, WH5 = ?, "
                                                  "WH6 = ?, WH7 = ?, WH8 = ?, SUPNAME = ?, DATA = ?, PRICEDATA = ?");
-        crossByPart = std::make_unique<Stmt>(
-            store, QStringLiteral("SELECT PARTNUMBER, CROSSNUMBER FROM \"cross\" WHERE PARTNUMBER = ? OR SHORTPARTNUMBER = ?"));
+        // Two plain searches instead of one OR: most parts are either known (the first answers) or new with
+        // an unknown short number (the second reads the covering index only).
+        crossByPart = std::make_unique<Stmt>(store, QStringLiteral("SELECT CROSSNUMBER FROM \"cross\" WHERE PARTNUMBER = ?"));
+        crossByShort = std::make_unique<Stmt>(
+            store, QStringLiteral("SELECT CROSSNUMBER FROM \"cross\" WHERE SHORTPARTNUMBER = ? ORDER BY CROSSNUMBER"));
         crossInsert = std::make_unique<Stmt>(
             store, QStringLiteral("INSERT INTO \"cross\" (PARTNUMBER, SHORTPARTNUMBER, CROSSNUMBER) VALUES (?, ?, ?)"));
         groupInsert = std::make_unique<Stmt>(
@@ -274,10 +313,13 @@ public:
             store, QStringLiteral("UPDATE price SET SUPPLIER = ?, PARTNUMBER = ?, GROUPCODE = ?, %1 "
                                   "WHERE SUPPLIER = ? AND PARTNUMBER = ? AND GROUPCODE = ? AND CROSSNUMBER = ?")
                        .arg(priceCols));
-        priceInsert = std::make_unique<Stmt>(
-            store, QStringLiteral("INSERT INTO price (PARTNAME, CROSSNUMBER, PRICE, ROZNICA, WH0, WH1, WH2, WH3, "
-                                  "WH4, WH5, WH6, WH7, WH8, SUPNAME, DATA, PRICEDATA, SUPPLIER, PARTNUMBER, "
-                                  "GROUPCODE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        const QString insertSql = QStringLiteral("INSERT INTO price (PARTNAME, CROSSNUMBER, PRICE, ROZNICA, WH0, WH1, WH2, "
+                                                 "WH3, WH4, WH5, WH6, WH7, WH8, SUPNAME, DATA, PRICEDATA, SUPPLIER, "
+                                                 "PARTNUMBER, GROUPCODE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                                                 "?, ?, ?, ?, ?, ?)");
+        priceInsert = std::make_unique<Stmt>(store, insertSql);
+        priceInsertNew = std::make_unique<Stmt>(
+            store, insertSql + QStringLiteral(" ON CONFLICT (SUPPLIER, PARTNUMBER, GROUPCODE) DO NOTHING"));
         // Retired rows are reused cheapest first, of any supplier, as the index on CROSSNUMBER;PRICE lists them.
         crossMax = std::make_unique<Stmt>(store, QStringLiteral("SELECT MAX(CROSSNUMBER) FROM \"cross\""));
         if (store.engine() == Engine::Postgres)
@@ -399,7 +441,7 @@ public:
             return true;
         }
         GroupInfo group = base;
-        if (egroups.contains(code + QLatin1Char('\t') + part)) {
+        if (!egroups.isEmpty() && egroups.contains(code + QLatin1Char('\t') + part)) {
             code += QLatin1Char('E');
             group = ensureGroup(code, base.name, 33, true);
         }
@@ -417,25 +459,22 @@ public:
             return true;
         }
 
-        QString stock[9];
-        for (QString &s : stock)
-            s = QStringLiteral("0");
+        // A column's stock is the digits of its fields written one after another (two fields may name the
+        // same column); a field that is not all digits resets the column to 0. Read straight from the bytes:
+        // digits are the same in the code page, and only the value and its length without leading zeros count.
+        StockDigits stock[9];
         for (int n = 0; n < 9 && 4 + n < f.size(); ++n) {
             const int c = map.value(n, -1);
             if (c < 0)
                 continue;
-            stock[c] += UniReader::field(f[4 + n]);
-            if (!allDigits(stock[c])) {
-                stock[c] = QStringLiteral("0");
+            if (!stock[c].append(f[4 + n])) {
+                stock[c] = StockDigits();
                 writeLog("0004", l);
             }
         }
         int quantities[9];
         for (int c = 0; c < 9; ++c) {
-            QString digits = stock[c];
-            while (digits.size() > 1 && digits.startsWith(QLatin1Char('0')))
-                digits.remove(0, 1);
-            const qint64 v = digits.size() > 9 ? qint64(whMax) + 1 : digits.toLongLong();
+            const qint64 v = stock[c].significant > 9 ? qint64(whMax) + 1 : stock[c].value;
             if (v > whMax)
                 throw LineRefused{Store::describeError(QStringLiteral("dxr_price_wh%1").arg(c))};
             quantities[c] = int(v);
@@ -453,17 +492,19 @@ public:
             if (cross.isEmpty())
                 known = shortCross.value(shortNumber);
         } else {
-            crossByPart->add(crossByPart->text(part)).add(crossByPart->text(shortNumber)).exec();
-            while (crossByPart->next()) {
-                const QString number = crossByPart->value(1).toString();
-                if (crossByPart->value(0).toString() == part) {
-                    cross = number;
-                    break;
-                }
-                if (!known.contains(number))
-                    known << number;
-            }
+            crossByPart->add(crossByPart->text(part)).exec();
+            if (crossByPart->next())
+                cross = crossByPart->value(0).toString();
             crossByPart->finish();
+            if (cross.isEmpty()) {
+                crossByShort->add(crossByShort->text(shortNumber)).exec();
+                while (crossByShort->next()) {
+                    const QString number = crossByShort->value(0).toString();
+                    if (known.isEmpty() || known.last() != number) // sorted: equal numbers come together
+                        known << number;
+                }
+                crossByShort->finish();
+            }
         }
         if (cross.isEmpty()) {
             known.sort();
@@ -529,6 +570,13 @@ public:
         }
         // On SQLite a row that exists is rewritten by an UPDATE (cheaper there than an upsert's failed insert);
         // only a key it does not find takes a retired row or a new one.
+        if (insertFirst && retiredExhausted) {
+            for (const QVariant &v : values)
+                priceInsertNew->add(v);
+            if (priceInsertNew->exec().affected() > 0)
+                return true;
+            insertFirst = false;
+        }
         for (int i = 0; i < 16; ++i)
             priceUpdate->add(values[i]);
         priceUpdate->add(values[16]).add(values[17]).add(values[18]).exec();
@@ -536,6 +584,7 @@ public:
             for (const QVariant &v : values)
                 priceInsert->add(v);
             priceInsert->exec();
+            insertFirst = true;
         }
         return true;
     }
@@ -632,6 +681,73 @@ public:
         return true;
     }
 
+    // SQLite: the supplier's rows are visited in table order, so each chunk reads and writes neighbouring
+    // pages instead of pages scattered over the whole table. A chunk is a rowid range; it is closed early
+    // where the supplier's rows thin out, so the other rows a range scans stay a small multiple of its own.
+    void retireByRowid()
+    {
+        // One transaction for the whole pass: a commit a chunk would write the CROSSNUMBER index pages it
+        // touched (scattered all over it) again each time. A cancelled pass is rolled back and retires nothing.
+        Transaction t(store);
+        // The keys of own stock, folded once: compared row by row, each price row would fold and scan every
+        // unit in stock. With no such unit the test is left out.
+        store.execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS dx_retire_keep (P TEXT NOT NULL, G TEXT NOT NULL, "
+                                     "PRIMARY KEY (P, G)) WITHOUT ROWID"));
+        store.execute(QStringLiteral("DELETE FROM temp.dx_retire_keep"));
+        store.execute(QStringLiteral("INSERT OR IGNORE INTO temp.dx_retire_keep SELECT dx_upper(PARTNUMBER), dx_upper(GROUPCODE) "
+                                     "FROM skltovar WHERE STATE = 'S' AND PARTNUMBER IS NOT NULL AND GROUPCODE IS NOT NULL"));
+        bool ownStock = false;
+        {
+            SqlQuery any(store, QStringLiteral("SELECT COUNT(*) AS N FROM temp.dx_retire_keep"));
+            any.exec();
+            ownStock = any.next() && any.integer(QStringLiteral("N")) > 0;
+        }
+        QString keep = QStringLiteral(" AND CROSSNUMBER <> :r AND (DATA IS NULL OR DATA <> :t)");
+        if (ownStock)
+            keep += QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM temp.dx_retire_keep WHERE P = dx_upper(price.PARTNUMBER) "
+                                   "AND G = dx_upper(price.GROUPCODE))");
+        std::vector<qint64> rowids;
+        {
+            Stmt ids(store, QStringLiteral("SELECT rowid FROM price WHERE SUPPLIER = ?"));
+            ids.add(ids.text(supplier)).exec();
+            while (ids.next())
+                rowids.push_back(ids.value(0).toLongLong());
+            ids.finish();
+        }
+        std::sort(rowids.begin(), rowids.end());
+        QString sql = QStringLiteral("UPDATE price SET CROSSNUMBER = :r WHERE rowid BETWEEN :a AND :b AND SUPPLIER = :s") + keep;
+        Stmt update(store, sql);
+        const QVariant retiredValue = update.text(CrossNumbers::retired());
+        const QVariant supplierText = update.text(supplier);
+        const QVariant stampValue = update.text(stampText);
+        const size_t chunk = 10000;
+        size_t at = 0;
+        qint64 nextReport = qint64(chunk);
+        while (at < rowids.size()) {
+            if (cancel.load()) {
+                result.cancelled = true;
+                result.counters.retired = 0;
+                return;
+            }
+            size_t end = at + 1;
+            while (end < rowids.size() && end - at < chunk && rowids[end] - rowids[at] < qint64(4 * (end - at) + 64))
+                ++end;
+            // :r, :a, :b, :s, then the keep clause's :r and :t: named values bind by position of first use.
+            update.add(retiredValue).add(rowids[at]).add(rowids[end - 1]).add(supplierText).add(stampValue);
+            update.exec();
+            result.counters.retired += update.affected();
+            result.counters.examined += qint64(end - at);
+            at = end;
+            if (result.counters.examined >= nextReport) {
+                listener.progress(result.counters);
+                nextReport = result.counters.examined + qint64(chunk);
+            }
+        }
+        store.execute(QStringLiteral("DROP TABLE temp.dx_retire_keep"));
+        t.commit();
+        listener.progress(result.counters);
+    }
+
     void retire()
     {
         listener.state(QStringLiteral("Удаление старых данных"));
@@ -643,12 +759,21 @@ public:
                                       store.dialect().fold(QStringLiteral("price.PARTNUMBER")),
                                       store.dialect().fold(QStringLiteral("k.GROUPCODE")),
                                       store.dialect().fold(QStringLiteral("price.GROUPCODE")));
+        if (store.engine() == Engine::Sqlite) {
+            retireByRowid();
+            return;
+        }
         bool first = true;
         QString lowP, lowG;
+        // One transaction for the whole pass: each chunk's commit would write every index page it touched
+        // again (the rows of a supplier lie scattered over the CROSSNUMBER index), which cost far more than
+        // the updates themselves. A cancelled pass is rolled back and retires nothing.
+        Transaction t(store);
         for (;;) {
             if (cancel.load()) {
                 result.cancelled = true;
-                break;
+                result.counters.retired = 0;
+                return;
             }
             const QString lower = first ? QString()
                                         : QStringLiteral(" AND (PARTNUMBER, GROUPCODE) > (:lp, :lg)");
@@ -676,7 +801,6 @@ public:
                 c.exec();
                 examined = c.next() ? c.integer(QStringLiteral("N")) : 0;
             }
-            Transaction t(store);
             SqlQuery u(store, QStringLiteral("UPDATE price SET CROSSNUMBER = :r WHERE SUPPLIER = :s%1%2%3")
                                   .arg(lower, upper, keep));
             u.bind(QStringLiteral("r"), CrossNumbers::retired()).bind(QStringLiteral("s"), supplier);
@@ -687,7 +811,6 @@ public:
                 u.bind(QStringLiteral("hp"), highP).bind(QStringLiteral("hg"), highG);
             u.exec();
             result.counters.retired += qMax(0, u.rowsAffected());
-            t.commit();
             result.counters.examined += examined;
             listener.progress(result.counters);
             if (!more)
@@ -696,6 +819,7 @@ public:
             lowP = highP;
             lowG = highG;
         }
+        t.commit();
     }
 };
 

@@ -346,6 +346,51 @@ TEST_P(PriceImportTest, StockAboveTheSmallIntegerRangeStopsTheLoadKeepingEarlier
     EXPECT_TRUE(readAll(errorLog()).endsWith("-------\r\n"));
 }
 
+TEST_P(PriceImportTest, StockFieldsAreTrimmedDigitsJoinedPerColumn)
+{
+    RowWriter::insert(store(), QStringLiteral("sklady"), {{QStringLiteral("ID"), QStringLiteral("WH3")}, {QStringLiteral("GORODID"), QStringLiteral("KIEV")}});
+    QByteArray file = "UNIPRICE\tSUP1\tname\t01.02.2004\t100\tKIEV\tKIEV\tX\r\n";
+    file += "ab\tS1\tn\t100\t 1 \t02\r\n";                 // both fields name WH3: "1" then "02" gives 102
+    file += "ab\tS2\tn\t100\t0000000000042\t\r\n";        // leading zeros do not count as digits
+    file += QByteArray("ab\tS3\tn\t100\t1\0" "5\t-1\r\n", 20); // a NUL inside is dropped; "-1" resets to 0
+    file += "ab\tS4\tn\t100\t\t\t7\r\n";                  // the third field's city is unknown: ignored
+    ScriptedListener l;
+    const PriceImportResult r = load(writeBytes(path(QStringLiteral("s.uni")), file), l);
+    EXPECT_TRUE(r.error.isEmpty()) << r.error.toStdString();
+    EXPECT_EQ(priceOf(QStringLiteral("S1"), QStringLiteral("WH3")), QStringLiteral("102"));
+    EXPECT_EQ(priceOf(QStringLiteral("S2"), QStringLiteral("WH3")), QStringLiteral("42"));
+    EXPECT_EQ(priceOf(QStringLiteral("S3"), QStringLiteral("WH3")), QStringLiteral("0"));
+    EXPECT_EQ(priceOf(QStringLiteral("S4"), QStringLiteral("WH3")), QStringLiteral("0"));
+    EXPECT_EQ(r.counters.errors, 1);
+    EXPECT_TRUE(readAll(errorLog()).contains("0004|000003|"));
+}
+
+TEST_P(PriceImportTest, CancelDuringTheRetirementPassRetiresNothing)
+{
+    QStringList lines = {Header};
+    for (int i = 0; i < 12000; ++i)
+        lines << QStringLiteral("ab\tR%1\tname\t100").arg(i);
+    ScriptedListener first;
+    load(writeUni(path(QStringLiteral("many.uni")), lines), first, false, 5000);
+    // Cancels at the pass's first progress report, after its first chunk was written.
+    class CancelInPass : public ScriptedListener
+    {
+    public:
+        bool retiring = false;
+        void state(const QString &text) override { retiring = text == QStringLiteral("Удаление старых данных"); }
+        void progress(const PriceImportCounters &c) override
+        {
+            if (retiring && c.examined > 0)
+                import->cancel();
+        }
+    } l;
+    const PriceImportResult r = load(writeUni(path(QStringLiteral("one.uni")), {Header, QStringLiteral("ab\tR1\tname\t100")}), l, true);
+    EXPECT_TRUE(r.cancelled);
+    EXPECT_EQ(r.counters.retired, 0);
+    EXPECT_EQ(count(store(), QStringLiteral("price"), QStringLiteral("CROSSNUMBER = '0000000000'")), 0);
+    EXPECT_EQ(count(store(), QStringLiteral("price"), QStringLiteral("SUPPLIER = 'SUP1'")), 12000);
+}
+
 TEST_P(PriceImportTest, RepeatedPartsWithinOneSliceShareTheirCrossRowAndTheLastLineWins)
 {
     // A part written twice with the same key keeps the last line; the same part in another group reuses
