@@ -212,7 +212,7 @@ TEST_P(Wiring, AccountantSeesPricesButNoBasket)
     EXPECT_EQ(count(store(), QStringLiteral("preorder"), QStringLiteral("SALESMAN = 'buh'")), 0);
 }
 
-// The openers of Part 1.1's table: each settings action opens the one settings window on its page; the
+// The window openers: each settings action opens the one settings window on its page; the
 // client window and the group directory open modally.
 TEST_P(Wiring, OpenersShowTheirWindows)
 {
