@@ -1,5 +1,7 @@
 #include "sales/ui/ClientsCarsPage.h"
 
+#include "sales/ui/PageActions.h"
+
 #include "sales/CurrentClient.h"
 #include "shell/ui/Dialogs.h"
 #include "store/StoreError.h"
@@ -166,21 +168,12 @@ ClientsCarsPage::ClientsCarsPage(ClientsContext &ctx, QAction *closeAction, QWid
 
 QAction *ClientsCarsPage::addAction(const QString &name, const QString &caption, const QString &hint)
 {
-    auto *a = new QAction(caption, this);
-    a->setObjectName(name);
-    a->setStatusTip(hint);
-    a->setToolTip(hint);
-    m_toolBar->addAction(a);
-    m_actions << a;
-    return a;
+    return PageActions::add(this, m_toolBar, m_actions, name, caption, hint);
 }
 
 QAction *ClientsCarsPage::action(const QString &name) const
 {
-    for (QAction *a : m_actions)
-        if (a->objectName() == name)
-            return a;
-    return nullptr;
+    return PageActions::find(m_actions, name);
 }
 
 void ClientsCarsPage::reload()

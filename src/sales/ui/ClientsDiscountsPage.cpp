@@ -1,5 +1,7 @@
 #include "sales/ui/ClientsDiscountsPage.h"
 
+#include "sales/ui/PageActions.h"
+
 #include "sales/CurrentClient.h"
 #include "sales/DiscountFiles.h"
 #include "sales/ui/TSkidkaDlg.h"
@@ -94,21 +96,12 @@ ClientsDiscountsPage::ClientsDiscountsPage(ClientsContext &ctx, QAction *closeAc
 
 QAction *ClientsDiscountsPage::addAction(const QString &name, const QString &caption, const QString &hint)
 {
-    auto *a = new QAction(caption, this);
-    a->setObjectName(name);
-    a->setStatusTip(hint);
-    a->setToolTip(hint);
-    m_toolBar->addAction(a);
-    m_actions << a;
-    return a;
+    return PageActions::add(this, m_toolBar, m_actions, name, caption, hint);
 }
 
 QAction *ClientsDiscountsPage::action(const QString &name) const
 {
-    for (QAction *a : m_actions)
-        if (a->objectName() == name)
-            return a;
-    return nullptr;
+    return PageActions::find(m_actions, name);
 }
 
 void ClientsDiscountsPage::reload()
