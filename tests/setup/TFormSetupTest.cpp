@@ -1,4 +1,4 @@
-#include "RecordingDialogs.h"
+#include "support/RecordingDialogs.h"
 #include "support/TestStore.h"
 
 #include "demo/DemoShop.h"
