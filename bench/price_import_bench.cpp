@@ -5,7 +5,10 @@
 //
 //   price_import_bench [--dir DIR] [--lines 1000000] [--cross 2000000] [--price 3000000]
 //                      [--engine sqlite|postgres] [--connection STR] [--keep]
-//                      [--slice LINES]
+//                      [--slice LINES] [--reuse] [--only a|b]
+//
+// --reuse keeps a copy of the filled SQLite store in DIR and starts from it on the next run (to profile the
+// loads without waiting for the fill); --only stops after the named load.
 #include "exchange/PriceImport.h"
 #include "store/Store.h"
 #include "store/StoreError.h"
@@ -250,16 +253,30 @@ int main(int argc, char **argv)
         }
         if (pg)
             config.pgConnection += QStringLiteral(" options='-c search_path=dx_bench'");
-        {
-            Store s(config);
-            s.open();
-            StoreSetup::initialize(s, QStringLiteral("bench"));
-        }
-        t.restart();
-        if (!pg) {
-            fillSqlite(config.sqliteFile, lines, crossRows, priceRows);
-            std::printf("filled %lld cross and %lld price rows in %.1f s\n", crossRows, priceRows, t.elapsed() / 1000.0);
+        const QString filled = QDir(dir).filePath(QStringLiteral("filled.sqlite"));
+        const bool reuse = !pg && args.contains(QStringLiteral("--reuse"));
+        if (reuse && QFile::exists(filled)) {
+            for (const char *suffix : {"", "-wal", "-shm"})
+                QFile::remove(config.sqliteFile + QLatin1String(suffix));
+            QFile::copy(filled, config.sqliteFile);
+            std::printf("reused the filled store %s\n", qPrintable(filled));
         } else {
+            {
+                Store s(config);
+                s.open();
+                StoreSetup::initialize(s, QStringLiteral("bench"));
+            }
+            t.restart();
+            if (!pg) {
+                fillSqlite(config.sqliteFile, lines, crossRows, priceRows);
+                std::printf("filled %lld cross and %lld price rows in %.1f s\n", crossRows, priceRows, t.elapsed() / 1000.0);
+                if (reuse) {
+                    QFile::remove(filled);
+                    QFile::copy(config.sqliteFile, filled);
+                }
+            }
+        }
+        if (pg) {
             std::printf("PostgreSQL: store starts empty (no prefill)\n");
         }
 
@@ -294,9 +311,14 @@ int main(int argc, char **argv)
         const QString log = QDir(dir).filePath(QStringLiteral("errors.log"));
         const Run a = load(store, uni, log, false);
         print("(a) first load", a);
+        const QString only = opt(QStringLiteral("only"), QString());
+        if (only == QLatin1String("a"))
+            return 0;
         const Run b = load(store, uni, log, true);
         print("(b) second load (full reload)", b);
         std::printf("    of which retirement pass over %lld rows: %.2f s\n", b.result.counters.examined, b.retireSeconds);
+        if (only == QLatin1String("b"))
+            return 0;
 
         // (d) The retirement pass over the other suppliers' rows: a full reload of "OTH" with a short list.
         double retire = 0;
