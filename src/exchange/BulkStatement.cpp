@@ -96,6 +96,34 @@ BulkStatement &BulkStatement::add(const QVariant &v)
     return *this;
 }
 
+BulkStatement &BulkStatement::add(qint64 value)
+{
+    if (!m_stmt)
+        m_q.bindValue(m_n++, value);
+    else
+        sqlite3_bind_int64(m_stmt, ++m_n, value);
+    return *this;
+}
+
+BulkStatement &BulkStatement::addText(const QString &value)
+{
+    if (!m_stmt) {
+        m_q.bindValue(m_n++, value.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(value));
+        return *this;
+    }
+    const int i = ++m_n;
+    if (value.isEmpty()) {
+        sqlite3_bind_null(m_stmt, i);
+        return *this;
+    }
+    const qsizetype room = m_utf8.requiredSpace(value.size());
+    if (m_scratch.size() < room)
+        m_scratch.resize(room);
+    const char *end = m_utf8.appendToBuffer(m_scratch.data(), value);
+    sqlite3_bind_text(m_stmt, i, m_scratch.constData(), int(end - m_scratch.constData()), SQLITE_TRANSIENT);
+    return *this;
+}
+
 BulkStatement &BulkStatement::exec()
 {
     m_n = 0;

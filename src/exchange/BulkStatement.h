@@ -1,8 +1,10 @@
 #pragma once
 
-#include <QString>
-#include <QVariant>
+#include <QByteArray>
 #include <QSqlQuery>
+#include <QString>
+#include <QStringEncoder>
+#include <QVariant>
 
 class Store;
 struct sqlite3_stmt;
@@ -20,6 +22,9 @@ public:
     BulkStatement &operator=(const BulkStatement &) = delete;
 
     BulkStatement &add(const QVariant &value);
+    BulkStatement &add(qint64 value);
+    // Text bound without a QVariant on the way (the import's hot path); empty is NULL.
+    BulkStatement &addText(const QString &value);
     // A text value in the form this statement binds fastest (UTF-8 bytes on SQLite); empty is NULL.
     QVariant text(const QString &value) const;
     BulkStatement &exec();
@@ -34,6 +39,8 @@ private:
     Store &m_store;
     sqlite3_stmt *m_stmt = nullptr;
     QSqlQuery m_q;
+    QStringEncoder m_utf8{QStringEncoder::Utf8};
+    QByteArray m_scratch;
     int m_n = 0;
     int m_affected = 0;
     bool m_hasRow = false;

@@ -212,7 +212,7 @@ public:
     QVariant supNameValue, stampValue, dateBound, supplierValue;
     int partWidth = 0, groupWidth = 0, nameWidth = 0, whMax = 32767;
     std::unique_ptr<Stmt> crossByPart, crossByShort, crossInsert, groupInsert, groupRead;
-    std::unique_ptr<Stmt> priceUpdate, priceReuse, priceInsert, priceInsertNew, retiredPick, crossMax, allocationLock;
+    std::unique_ptr<Stmt> priceUpdate, priceRefresh, priceReuse, priceInsert, priceInsertNew, retiredPick, crossMax, allocationLock;
     // While lines keep adding rows (a first load), the insert is tried before the update: one index
     // search a line instead of two. A key that exists switches back to update-first.
     bool insertFirst = false;
@@ -309,6 +309,11 @@ public:
         priceUpdate = std::make_unique<Stmt>(
             store, QStringLiteral("UPDATE price SET %1 WHERE SUPPLIER = ? AND PARTNUMBER = ? AND GROUPCODE = ?")
                        .arg(priceCols));
+        if (store.engine() == Engine::Sqlite)
+            priceRefresh = std::make_unique<Stmt>(
+                store, QStringLiteral("UPDATE price SET PARTNAME = ?, ROZNICA = ?, WH0 = ?, WH1 = ?, WH2 = ?, WH3 = ?, "
+                                      "WH4 = ?, WH5 = ?, WH6 = ?, WH7 = ?, WH8 = ?, SUPNAME = ?, DATA = ?, PRICEDATA = ? "
+                                      "WHERE SUPPLIER = ? AND PARTNUMBER = ? AND GROUPCODE = ? AND CROSSNUMBER = ? AND PRICE = ?"));
         priceReuse = std::make_unique<Stmt>(
             store, QStringLiteral("UPDATE price SET SUPPLIER = ?, PARTNUMBER = ?, GROUPCODE = ?, %1 "
                                   "WHERE SUPPLIER = ? AND PARTNUMBER = ? AND GROUPCODE = ? AND CROSSNUMBER = ?")
@@ -394,7 +399,26 @@ public:
         retiredExhausted = retiredKeys.empty();
     }
 
-    bool takeRetired(const QVariantList &values)
+    // The values of one price row. Bound straight into the statements: building variants for each of the
+    // nineteen columns cost more than some of the statements themselves.
+    struct PriceRow
+    {
+        QString name, cross, part, code;
+        qint64 purchase = 0, retail = 0;
+        int stock[9] = {};
+    };
+
+    // PARTNAME … PRICEDATA, in the order of the insert's and the updates' column lists.
+    void bindValues(Stmt &st, const PriceRow &r)
+    {
+        st.addText(r.name).addText(r.cross).add(r.purchase).add(r.retail);
+        for (int q : r.stock)
+            st.add(qint64(q));
+        st.add(supNameValue).add(stampValue).add(dateBound);
+    }
+    void bindKey(Stmt &st, const PriceRow &r) { st.add(supplierValue).addText(r.part).addText(r.code); }
+
+    bool takeRetired(const PriceRow &row)
     {
         for (;;) {
             if (retiredKeys.empty()) {
@@ -411,9 +435,8 @@ public:
             }
             const QVariantList key = retiredKeys.front();
             retiredKeys.pop_front();
-            priceReuse->add(values[16]).add(values[17]).add(values[18]);
-            for (int i = 0; i < 16; ++i)
-                priceReuse->add(values[i]);
+            bindKey(*priceReuse, row);
+            bindValues(*priceReuse, row);
             priceReuse->add(key[0]).add(key[1]).add(key[2]).add(CrossNumbers::retired()).exec();
             if (priceReuse->affected() > 0)
                 return true;
@@ -492,12 +515,12 @@ public:
             if (cross.isEmpty())
                 known = shortCross.value(shortNumber);
         } else {
-            crossByPart->add(crossByPart->text(part)).exec();
+            crossByPart->addText(part).exec();
             if (crossByPart->next())
                 cross = crossByPart->value(0).toString();
             crossByPart->finish();
             if (cross.isEmpty()) {
-                crossByShort->add(crossByShort->text(shortNumber)).exec();
+                crossByShort->addText(shortNumber).exec();
                 while (crossByShort->next()) {
                     const QString number = crossByShort->value(0).toString();
                     if (known.isEmpty() || known.last() != number) // sorted: equal numbers come together
@@ -542,22 +565,21 @@ public:
                     numbers.sort();
                 }
             } else {
-                crossInsert->add(crossInsert->text(part)).add(crossInsert->text(shortNumber)).add(crossInsert->text(cross)).exec();
+                crossInsert->addText(part).addText(shortNumber).addText(cross).exec();
             }
         }
 
         const Money retail = Money::fromRaw(listPrice * 100).mulDiv(options.coefficient.raw(), Money::Scale);
         const Money purchase = retail.mulDiv(100 - group.discount, 100);
 
-        QVariantList values;
-        values.reserve(19);
-        values << priceInsert->text(name) << priceInsert->text(cross) << purchase.toStore() << retail.toStore();
-        for (int q : quantities)
-            values << q;
-        values << supNameValue << stampValue << dateBound << supplierValue << priceInsert->text(part)
-               << priceInsert->text(code);
-
         if (retiredExhausted && batched) {
+            QVariantList values;
+            values.reserve(19);
+            values << priceInsert->text(name) << priceInsert->text(cross) << purchase.toStore() << retail.toStore();
+            for (int q : quantities)
+                values << q;
+            values << supNameValue << stampValue << dateBound << supplierValue << priceInsert->text(part)
+                   << priceInsert->text(code);
             const QString key = part + QLatin1Char('\t') + code;
             const auto at = pendingPriceIndex.constFind(key);
             if (at != pendingPriceIndex.constEnd()) {
@@ -568,21 +590,41 @@ public:
             }
             return true;
         }
+        PriceRow row;
+        row.name = name;
+        row.cross = cross;
+        row.part = part;
+        row.code = code;
+        row.purchase = purchase.raw();
+        row.retail = retail.raw();
+        std::copy(std::begin(quantities), std::end(quantities), std::begin(row.stock));
         // On SQLite a row that exists is rewritten by an UPDATE (cheaper there than an upsert's failed insert);
         // only a key it does not find takes a retired row or a new one.
         if (insertFirst && retiredExhausted) {
-            for (const QVariant &v : values)
-                priceInsertNew->add(v);
+            bindValues(*priceInsertNew, row);
+            bindKey(*priceInsertNew, row);
             if (priceInsertNew->exec().affected() > 0)
                 return true;
             insertFirst = false;
         }
-        for (int i = 0; i < 16; ++i)
-            priceUpdate->add(values[i]);
-        priceUpdate->add(values[16]).add(values[17]).add(values[18]).exec();
-        if (priceUpdate->affected() == 0 && !takeRetired(values)) {
-            for (const QVariant &v : values)
-                priceInsert->add(v);
+        // A row whose cross number and price stay as they were is rewritten without touching the index on
+        // them (a reload of an unchanged list rewrites every row).
+        if (priceRefresh) {
+            priceRefresh->addText(row.name).add(row.retail);
+            for (int q : row.stock)
+                priceRefresh->add(qint64(q));
+            priceRefresh->add(supNameValue).add(stampValue).add(dateBound);
+            bindKey(*priceRefresh, row);
+            priceRefresh->addText(row.cross).add(row.purchase).exec();
+            if (priceRefresh->affected() > 0)
+                return true;
+        }
+        bindValues(*priceUpdate, row);
+        bindKey(*priceUpdate, row);
+        priceUpdate->exec();
+        if (priceUpdate->affected() == 0 && !takeRetired(row)) {
+            bindValues(*priceInsert, row);
+            bindKey(*priceInsert, row);
             priceInsert->exec();
             insertFirst = true;
         }
@@ -702,24 +744,51 @@ public:
             any.exec();
             ownStock = any.next() && any.integer(QStringLiteral("N")) > 0;
         }
-        QString keep = QStringLiteral(" AND CROSSNUMBER <> :r AND (DATA IS NULL OR DATA <> :t)");
+        QString keep = QStringLiteral("CROSSNUMBER <> ? AND (DATA IS NULL OR DATA <> ?)");
         if (ownStock)
             keep += QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM temp.dx_retire_keep WHERE P = dx_upper(price.PARTNUMBER) "
                                    "AND G = dx_upper(price.GROUPCODE))");
         std::vector<qint64> rowids;
+        QVariant retiredValue, supplierText, stampValue;
         {
             Stmt ids(store, QStringLiteral("SELECT rowid FROM price WHERE SUPPLIER = ?"));
-            ids.add(ids.text(supplier)).exec();
+            retiredValue = ids.text(CrossNumbers::retired());
+            supplierText = ids.text(supplier);
+            stampValue = ids.text(stampText);
+            ids.add(supplierText).exec();
             while (ids.next())
                 rowids.push_back(ids.value(0).toLongLong());
             ids.finish();
         }
         std::sort(rowids.begin(), rowids.end());
-        QString sql = QStringLiteral("UPDATE price SET CROSSNUMBER = :r WHERE rowid BETWEEN :a AND :b AND SUPPLIER = :s") + keep;
-        Stmt update(store, sql);
-        const QVariant retiredValue = update.text(CrossNumbers::retired());
-        const QVariant supplierText = update.text(supplier);
-        const QVariant stampValue = update.text(stampText);
+
+        // Retiring most of the table moves most entries of the CROSSNUMBER index: two scattered index writes a
+        // row. Building the index again once the rows are rewritten costs less than that from about half the
+        // table on; it is part of the same transaction, so a cancel or an error restores the index as it was.
+        const TableDef &priceTable = Schema::require(QStringLiteral("price"));
+        const IndexDef *crossIndex = nullptr;
+        for (const IndexDef &i : priceTable.indexes)
+            if (i.name.compare(QLatin1String("I_CROSSNUMBER"), Qt::CaseInsensitive) == 0)
+                crossIndex = &i;
+        bool rebuild = false;
+        const qint64 supplierRows = qint64(rowids.size());
+        if (crossIndex && supplierRows > 0 && supplierRows >= options.massRetirementRows) {
+            SqlQuery all(store, QStringLiteral("SELECT COUNT(*) AS N FROM price"));
+            all.exec();
+            const qint64 tableRows = all.next() ? all.integer(QStringLiteral("N")) : 0;
+            if (supplierRows * 2 >= tableRows) {
+                // Only rows that actually retire count: a second load of the same list retires none.
+                Stmt n(store, QStringLiteral("SELECT COUNT(*) FROM price WHERE SUPPLIER = ? AND ") + keep);
+                n.add(supplierText).add(retiredValue).add(stampValue).exec();
+                const qint64 toRetire = n.next() ? n.value(0).toLongLong() : 0;
+                n.finish();
+                rebuild = toRetire >= options.massRetirementRows && toRetire * 2 >= tableRows;
+            }
+        }
+        if (rebuild)
+            store.execute(QStringLiteral("DROP INDEX %1").arg(Schema::physicalIndexName(priceTable.name, crossIndex->name)));
+
+        Stmt update(store, QStringLiteral("UPDATE price SET CROSSNUMBER = ? WHERE rowid BETWEEN ? AND ? AND SUPPLIER = ? AND ") + keep);
         const size_t chunk = 10000;
         size_t at = 0;
         qint64 nextReport = qint64(chunk);
@@ -732,8 +801,8 @@ public:
             size_t end = at + 1;
             while (end < rowids.size() && end - at < chunk && rowids[end] - rowids[at] < qint64(4 * (end - at) + 64))
                 ++end;
-            // :r, :a, :b, :s, then the keep clause's :r and :t: named values bind by position of first use.
-            update.add(retiredValue).add(rowids[at]).add(rowids[end - 1]).add(supplierText).add(stampValue);
+            update.add(retiredValue).add(rowids[at]).add(rowids[end - 1]).add(supplierText);
+            update.add(retiredValue).add(stampValue);
             update.exec();
             result.counters.retired += update.affected();
             result.counters.examined += qint64(end - at);
@@ -742,6 +811,14 @@ public:
                 listener.progress(result.counters);
                 nextReport = result.counters.examined + qint64(chunk);
             }
+        }
+        if (rebuild) {
+            if (cancel.load()) {
+                result.cancelled = true;
+                result.counters.retired = 0;
+                return;
+            }
+            store.execute(store.dialect().createIndex(priceTable, *crossIndex));
         }
         store.execute(QStringLiteral("DROP TABLE temp.dx_retire_keep"));
         t.commit();

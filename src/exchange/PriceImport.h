@@ -61,6 +61,9 @@ struct PriceImportOptions
     bool fullReload = false;
     QString errorLog;             // path of "errors.log"
     int sliceLines = 5000;        // lines written per transaction
+    // A retirement pass of at least this many rows that is also half the price table or more rebuilds the
+    // CROSSNUMBER index once instead of moving each row's entry (SQLite).
+    qint64 massRetirementRows = 100000;
 };
 
 struct PriceImportResult

@@ -37,6 +37,14 @@ class PriceImportTest : public EngineTest
 protected:
     QString path(const QString &name) { return QDir(db().home().importDir()).filePath(name); }
     QString errorLog() { return path(QStringLiteral("errors.log")); }
+    qint64 massRetirementRows = 0; // 0: the import's default
+    // The index the search reads retired and live rows by; a mass retirement rebuilds it on SQLite.
+    bool crossIndexPresent()
+    {
+        if (store().engine() != Engine::Sqlite)
+            return true;
+        return count(store(), QStringLiteral("sqlite_master"), QStringLiteral("type = 'index' AND name = 'price_i_crossnumber'")) == 1;
+    }
 
     PriceImportResult load(const QString &file, ScriptedListener &listener, bool full = false, int slice = 2000)
     {
@@ -51,6 +59,8 @@ protected:
         o.fullReload = full;
         o.errorLog = errorLog();
         o.sliceLines = slice;
+        if (massRetirementRows > 0)
+            o.massRetirementRows = massRetirementRows;
         return import.run(o);
     }
     PriceImportResult load(const QStringList &lines, bool full = false)
@@ -258,36 +268,45 @@ TEST_P(PriceImportTest, CrossDialogOpensOnlyForAKnownShortNumber)
 
 TEST_P(PriceImportTest, FullReloadRetiresMissingRowsExceptOwnStock)
 {
-    load({Header, QStringLiteral("ab\tP1\tn\t100"), QStringLiteral("ab\tP2\tn\t100"), QStringLiteral("ab\tP3\tn\t100"),
-          QStringLiteral("cd\tP3\tn\t100")});
-    RowWriter::insert(store(), QStringLiteral("price"), {{QStringLiteral("SUPPLIER"), QStringLiteral("OTHER")},
-                                                         {QStringLiteral("PARTNUMBER"), QStringLiteral("P3")},
-                                                         {QStringLiteral("GROUPCODE"), QStringLiteral("AB")},
-                                                         {QStringLiteral("CROSSNUMBER"), QStringLiteral("0000000077")}});
-    // Own stock in state S keeps its row (letter case ignored); a unit in another state does not.
-    RowWriter::insert(store(), QStringLiteral("skltovar"), {{QStringLiteral("SUPPLIER"), QStringLiteral("SUP1")},
-                                                            {QStringLiteral("PARTNUMBER"), QStringLiteral("p2")},
-                                                            {QStringLiteral("GROUPCODE"), QStringLiteral("ab")},
-                                                            {QStringLiteral("STATE"), QStringLiteral("S")}});
-    RowWriter::insert(store(), QStringLiteral("skltovar"), {{QStringLiteral("SUPPLIER"), QStringLiteral("SUP1")},
-                                                            {QStringLiteral("PARTNUMBER"), QStringLiteral("P3")},
-                                                            {QStringLiteral("GROUPCODE"), QStringLiteral("AB")},
-                                                            {QStringLiteral("STATE"), QStringLiteral("K")}});
-    const QString p1Cross = priceOf(QStringLiteral("P1"), QStringLiteral("CROSSNUMBER"));
-    const PriceImportResult r = load({Header, QStringLiteral("ab\tP1\tn\t100")}, true);
-    EXPECT_EQ(r.counters.examined, 4);
-    EXPECT_EQ(r.counters.retired, 2);
-    EXPECT_EQ(priceOf(QStringLiteral("P1"), QStringLiteral("CROSSNUMBER")), p1Cross);
-    EXPECT_NE(priceOf(QStringLiteral("P2"), QStringLiteral("CROSSNUMBER")), QStringLiteral("0000000000"));
-    EXPECT_EQ(count(store(), QStringLiteral("price"), QStringLiteral("SUPPLIER = 'SUP1' AND PARTNUMBER = 'P3' AND CROSSNUMBER = '0000000000'")), 2);
-    EXPECT_EQ(priceOf(QStringLiteral("P3"), QStringLiteral("CROSSNUMBER"), QStringLiteral("OTHER")), QStringLiteral("0000000077"));
+    // Row by row, and as a mass retirement that rebuilds the CROSSNUMBER index (SQLite).
+    for (const qint64 mass : {qint64(0), qint64(1)}) {
+        SCOPED_TRACE(mass);
+        store().execute(QStringLiteral("DELETE FROM price"));
+        store().execute(QStringLiteral("DELETE FROM skltovar"));
+        massRetirementRows = mass;
+        load({Header, QStringLiteral("ab\tP1\tn\t100"), QStringLiteral("ab\tP2\tn\t100"), QStringLiteral("ab\tP3\tn\t100"),
+              QStringLiteral("cd\tP3\tn\t100"), QStringLiteral("ab\tP4\tn\t100"), QStringLiteral("ab\tP5\tn\t100")});
+        RowWriter::insert(store(), QStringLiteral("price"), {{QStringLiteral("SUPPLIER"), QStringLiteral("OTHER")},
+                                                             {QStringLiteral("PARTNUMBER"), QStringLiteral("P3")},
+                                                             {QStringLiteral("GROUPCODE"), QStringLiteral("AB")},
+                                                             {QStringLiteral("CROSSNUMBER"), QStringLiteral("0000000077")}});
+        // Own stock in state S keeps its row (letter case ignored); a unit in another state does not.
+        RowWriter::insert(store(), QStringLiteral("skltovar"), {{QStringLiteral("SUPPLIER"), QStringLiteral("SUP1")},
+                                                                {QStringLiteral("PARTNUMBER"), QStringLiteral("p2")},
+                                                                {QStringLiteral("GROUPCODE"), QStringLiteral("ab")},
+                                                                {QStringLiteral("STATE"), QStringLiteral("S")}});
+        RowWriter::insert(store(), QStringLiteral("skltovar"), {{QStringLiteral("SUPPLIER"), QStringLiteral("SUP1")},
+                                                                {QStringLiteral("PARTNUMBER"), QStringLiteral("P3")},
+                                                                {QStringLiteral("GROUPCODE"), QStringLiteral("AB")},
+                                                                {QStringLiteral("STATE"), QStringLiteral("K")}});
+        const QString p1Cross = priceOf(QStringLiteral("P1"), QStringLiteral("CROSSNUMBER"));
+        const PriceImportResult r = load({Header, QStringLiteral("ab\tP1\tn\t100")}, true);
+        EXPECT_EQ(r.counters.examined, 6);
+        EXPECT_EQ(r.counters.retired, 4);
+        EXPECT_EQ(priceOf(QStringLiteral("P1"), QStringLiteral("CROSSNUMBER")), p1Cross);
+        EXPECT_NE(priceOf(QStringLiteral("P2"), QStringLiteral("CROSSNUMBER")), QStringLiteral("0000000000"));
+        EXPECT_EQ(count(store(), QStringLiteral("price"), QStringLiteral("SUPPLIER = 'SUP1' AND PARTNUMBER IN ('P3', 'P4', 'P5') AND CROSSNUMBER = '0000000000'")), 4);
+        EXPECT_EQ(priceOf(QStringLiteral("P3"), QStringLiteral("CROSSNUMBER"), QStringLiteral("OTHER")), QStringLiteral("0000000077"));
+        EXPECT_TRUE(crossIndexPresent());
 
-    // Retired rows are reused (of any supplier) before the table grows.
-    const qint64 rows = count(store(), QStringLiteral("price"));
-    load({QStringLiteral("UNIPRICE\tSUP9\tДругой\t01.02.2004\t100"), QStringLiteral("ab\tN1\tn\t100"),
-          QStringLiteral("ab\tN2\tn\t100"), QStringLiteral("ab\tN3\tn\t100")});
-    EXPECT_EQ(count(store(), QStringLiteral("price")), rows + 1);
-    EXPECT_EQ(count(store(), QStringLiteral("price"), QStringLiteral("CROSSNUMBER = '0000000000'")), 0);
+        // Retired rows are reused (of any supplier) before the table grows.
+        const qint64 rows = count(store(), QStringLiteral("price"));
+        load({QStringLiteral("UNIPRICE\tSUP9\tДругой\t01.02.2004\t100"), QStringLiteral("ab\tN1\tn\t100"),
+              QStringLiteral("ab\tN2\tn\t100"), QStringLiteral("ab\tN3\tn\t100"), QStringLiteral("ab\tN4\tn\t100"),
+              QStringLiteral("ab\tN5\tn\t100")});
+        EXPECT_EQ(count(store(), QStringLiteral("price")), rows + 1);
+        EXPECT_EQ(count(store(), QStringLiteral("price"), QStringLiteral("CROSSNUMBER = '0000000000'")), 0);
+    }
 }
 
 TEST_P(PriceImportTest, SecondLoadOfTheSameFileCreatesNothing)
@@ -384,11 +403,17 @@ TEST_P(PriceImportTest, CancelDuringTheRetirementPassRetiresNothing)
                 import->cancel();
         }
     } l;
-    const PriceImportResult r = load(writeUni(path(QStringLiteral("one.uni")), {Header, QStringLiteral("ab\tR1\tname\t100")}), l, true);
-    EXPECT_TRUE(r.cancelled);
-    EXPECT_EQ(r.counters.retired, 0);
-    EXPECT_EQ(count(store(), QStringLiteral("price"), QStringLiteral("CROSSNUMBER = '0000000000'")), 0);
-    EXPECT_EQ(count(store(), QStringLiteral("price"), QStringLiteral("SUPPLIER = 'SUP1'")), 12000);
+    // Row by row, and as a mass retirement whose dropped index must come back with the rollback.
+    for (const qint64 mass : {qint64(0), qint64(1)}) {
+        SCOPED_TRACE(mass);
+        massRetirementRows = mass;
+        const PriceImportResult r = load(writeUni(path(QStringLiteral("one.uni")), {Header, QStringLiteral("ab\tR1\tname\t100")}), l, true);
+        EXPECT_TRUE(r.cancelled);
+        EXPECT_EQ(r.counters.retired, 0);
+        EXPECT_EQ(count(store(), QStringLiteral("price"), QStringLiteral("CROSSNUMBER = '0000000000'")), 0);
+        EXPECT_EQ(count(store(), QStringLiteral("price"), QStringLiteral("SUPPLIER = 'SUP1'")), 12000);
+        EXPECT_TRUE(crossIndexPresent());
+    }
 }
 
 TEST_P(PriceImportTest, RepeatedPartsWithinOneSliceShareTheirCrossRowAndTheLastLineWins)
