@@ -7,6 +7,8 @@
 #include <QSqlError>
 #include <sqlite3.h>
 
+#include <cstring>
+
 namespace {
 
 sqlite3 *sqliteHandle(Store &store)
@@ -19,6 +21,39 @@ sqlite3 *sqliteHandle(Store &store)
     return nullptr;
 }
 
+// UTF-16 to UTF-8 for the bulk paths: a lone surrogate becomes U+FFFD as in Qt's own encoder. `out` has
+// room for three bytes per code unit.
+char *toUtf8(const QChar *s, qsizetype n, char *out)
+{
+    for (qsizetype i = 0; i < n; ++i) {
+        char32_t c = s[i].unicode();
+        if (c < 0x80) {
+            *out++ = char(c);
+            continue;
+        }
+        if (c < 0x800) {
+            *out++ = char(0xC0 | (c >> 6));
+            *out++ = char(0x80 | (c & 0x3F));
+            continue;
+        }
+        if (QChar::isSurrogate(c)) {
+            if (QChar::isHighSurrogate(c) && i + 1 < n && s[i + 1].isLowSurrogate()) {
+                c = QChar::surrogateToUcs4(char16_t(c), s[++i].unicode());
+                *out++ = char(0xF0 | (c >> 18));
+                *out++ = char(0x80 | ((c >> 12) & 0x3F));
+                *out++ = char(0x80 | ((c >> 6) & 0x3F));
+                *out++ = char(0x80 | (c & 0x3F));
+                continue;
+            }
+            c = 0xFFFD;
+        }
+        *out++ = char(0xE0 | (c >> 12));
+        *out++ = char(0x80 | ((c >> 6) & 0x3F));
+        *out++ = char(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
 } // namespace
 
 BulkStatement::BulkStatement(Store &store, const QString &sql)
@@ -29,6 +64,7 @@ BulkStatement::BulkStatement(Store &store, const QString &sql)
         if (sqlite3_prepare_v3(db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &m_stmt, nullptr)
             != SQLITE_OK)
             throw StoreError(Store::describeError(QString::fromUtf8(sqlite3_errmsg(db))));
+        m_buffers.resize(size_t(sqlite3_bind_parameter_count(m_stmt)));
         return;
     }
     m_q = QSqlQuery(store.database());
@@ -81,7 +117,7 @@ BulkStatement &BulkStatement::add(const QVariant &v)
             if (b.isEmpty())
                 sqlite3_bind_null(m_stmt, i);
             else
-                sqlite3_bind_text(m_stmt, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+                bindBytes(i, b.constData(), b.size());
             break;
         }
         default: {
@@ -116,12 +152,25 @@ BulkStatement &BulkStatement::addText(const QString &value)
         sqlite3_bind_null(m_stmt, i);
         return *this;
     }
-    const qsizetype room = m_utf8.requiredSpace(value.size());
-    if (m_scratch.size() < room)
-        m_scratch.resize(room);
-    const char *end = m_utf8.appendToBuffer(m_scratch.data(), value);
-    sqlite3_bind_text(m_stmt, i, m_scratch.constData(), int(end - m_scratch.constData()), SQLITE_TRANSIENT);
+    if (size_t(i) > m_buffers.size()) // the engine reports the index as out of range
+        m_buffers.resize(size_t(i));
+    QByteArray &b = m_buffers[size_t(i - 1)];
+    if (b.size() < value.size() * 3)
+        b.resize(value.size() * 3);
+    const char *end = toUtf8(value.constData(), value.size(), b.data());
+    sqlite3_bind_text(m_stmt, i, b.constData(), int(end - b.constData()), SQLITE_STATIC);
     return *this;
+}
+
+void BulkStatement::bindBytes(int i, const char *data, qsizetype size)
+{
+    if (size_t(i) > m_buffers.size())
+        m_buffers.resize(size_t(i));
+    QByteArray &b = m_buffers[size_t(i - 1)];
+    if (b.size() < size)
+        b.resize(size);
+    std::memcpy(b.data(), data, size_t(size));
+    sqlite3_bind_text(m_stmt, i, b.constData(), int(size), SQLITE_STATIC);
 }
 
 BulkStatement &BulkStatement::exec()

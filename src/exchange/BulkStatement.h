@@ -3,8 +3,8 @@
 #include <QByteArray>
 #include <QSqlQuery>
 #include <QString>
-#include <QStringEncoder>
 #include <QVariant>
+#include <vector>
 
 class Store;
 struct sqlite3_stmt;
@@ -39,8 +39,9 @@ private:
     Store &m_store;
     sqlite3_stmt *m_stmt = nullptr;
     QSqlQuery m_q;
-    QStringEncoder m_utf8{QStringEncoder::Utf8};
-    QByteArray m_scratch;
+    // One buffer per parameter, reused from row to row: text is bound from it without the engine's copy.
+    std::vector<QByteArray> m_buffers;
+    void bindBytes(int i, const char *data, qsizetype size);
     int m_n = 0;
     int m_affected = 0;
     bool m_hasRow = false;

@@ -61,6 +61,10 @@ void Store::open()
         if (!m_config.create && !QFileInfo::exists(m_config.sqliteFile))
             throw StoreError(QStringLiteral("По указанному пути не найдена БД:\r")
                              + QFileInfo(m_config.sqliteFile).absolutePath());
+        // Memory statistics take a global lock on every allocation of the engine; nothing here reads them.
+        // Only possible before the engine's first use, so later calls are refused and change nothing.
+        static const int memoryStatistics = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        Q_UNUSED(memoryStatistics);
         m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
         m_db.setDatabaseName(m_config.sqliteFile);
         m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=30000"));

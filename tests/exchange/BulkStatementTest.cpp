@@ -1,0 +1,46 @@
+#include "ExchangeFixture.h"
+
+#include "exchange/BulkStatement.h"
+
+class BulkStatementTest : public EngineTest
+{
+};
+
+// Text is bound from per-parameter buffers reused between rows: every row must keep its own values, whatever
+// the lengths before it, and characters of every UTF-8 length must come back as they went in.
+TEST_P(BulkStatementTest, TextRoundTripsThroughReusedBuffers)
+{
+    const QString lone = QString(QChar(0xD800)) + QStringLiteral("x");
+    const QList<QPair<QString, QString>> cases = {
+        {QStringLiteral("A-1/2"), QStringLiteral("A-1/2")},
+        {QStringLiteral("Фильтр масляный"), QStringLiteral("Фильтр масляный")},
+        {QStringLiteral("№ 5 — 10 €"), QStringLiteral("№ 5 — 10 €")},
+        {QStringLiteral("B"), QStringLiteral("B")}, // shorter than the row before it
+        {QString::fromUtf8("\xF0\x9F\x94\xA7 wrench"), QString::fromUtf8("\xF0\x9F\x94\xA7 wrench")},
+        {QString(), QString()}, // empty is NULL
+    };
+    BulkStatement insert(store(), QStringLiteral("INSERT INTO \"cross\" (PARTNUMBER, SHORTPARTNUMBER, CROSSNUMBER) VALUES (?, ?, ?)"));
+    int n = 0;
+    for (const auto &c : cases)
+        insert.addText(QStringLiteral("P%1").arg(++n)).addText(c.first).addText(QStringLiteral("0000000001")).exec();
+    if (store().engine() == Engine::Sqlite) // a lone surrogate is not text; the engine gets the replacement
+        insert.addText(QStringLiteral("P%1").arg(++n)).addText(lone).add(QVariant(QByteArray("0000000001"))).exec();
+
+    BulkStatement read(store(), QStringLiteral("SELECT SHORTPARTNUMBER FROM \"cross\" WHERE PARTNUMBER = ?"));
+    n = 0;
+    for (const auto &c : cases) {
+        read.addText(QStringLiteral("P%1").arg(++n)).exec();
+        ASSERT_TRUE(read.next());
+        EXPECT_EQ(read.value(0).toString(), c.second) << n;
+        EXPECT_EQ(read.value(0).isNull(), c.second.isNull()) << n;
+        read.finish();
+    }
+    if (store().engine() == Engine::Sqlite) {
+        read.addText(QStringLiteral("P%1").arg(++n)).exec();
+        ASSERT_TRUE(read.next());
+        EXPECT_EQ(read.value(0).toString(), QString(QChar(0xFFFD)) + QStringLiteral("x"));
+        read.finish();
+    }
+}
+
+INSTANTIATE_ENGINES(BulkStatementTest);
