@@ -932,7 +932,12 @@ PriceImportResult PriceImport::run(const PriceImportOptions &options)
     QDateTime stamp = QDateTime::currentDateTime();
     stamp.setTime(QTime(stamp.time().hour(), stamp.time().minute(), stamp.time().second()));
     {
-        SqlQuery m(m_store, QStringLiteral("SELECT MAX(DATA) AS M FROM price WHERE SUPPLIER = :s"));
+        // With few suppliers the engine's statistics make SQLite scan the whole table for this; the supplier's
+        // rows are found through the key.
+        const QString byKey = m_store.engine() == Engine::Sqlite
+            ? QStringLiteral(" INDEXED BY %1").arg(Schema::physicalIndexName(QStringLiteral("price"), QStringLiteral("I_PARTNUMBER")))
+            : QString();
+        SqlQuery m(m_store, QStringLiteral("SELECT MAX(DATA) AS M FROM price%1 WHERE SUPPLIER = :s").arg(byKey));
         m.bind(QStringLiteral("s"), im.supplier).exec();
         if (m.next()) {
             const QDateTime latest = m.timestamp(QStringLiteral("M"));
