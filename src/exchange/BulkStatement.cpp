@@ -238,6 +238,20 @@ QVariant BulkStatement::value(int column) const
     }
 }
 
+QByteArrayView BulkStatement::bytes(int column) const
+{
+    const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
+    return p ? QByteArrayView(p, sqlite3_column_bytes(m_stmt, column)) : QByteArrayView();
+}
+
+QByteArrayView BulkStatement::utf8(const QString &value, QByteArray &buffer)
+{
+    if (buffer.size() < value.size() * 3)
+        buffer.resize(value.size() * 3);
+    const char *end = toUtf8(value.constData(), value.size(), buffer.data());
+    return QByteArrayView(buffer.constData(), end - buffer.constData());
+}
+
 void BulkStatement::finish()
 {
     if (!m_stmt) {

@@ -30,6 +30,10 @@ public:
     BulkStatement &exec();
     bool next();
     QVariant value(int column) const;
+    // SQLite only: a text column's UTF-8 bytes, valid until the next step.
+    QByteArrayView bytes(int column) const;
+    // UTF-8 of `value` in `buffer` (grown as needed, never shrunk), for hashing without allocations.
+    static QByteArrayView utf8(const QString &value, QByteArray &buffer);
     int affected() const { return m_affected; }
     // Ends reading, so the statement holds no read lock between uses.
     void finish();

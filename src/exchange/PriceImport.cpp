@@ -1,6 +1,7 @@
 #include "exchange/PriceImport.h"
 
 #include "exchange/BulkStatement.h"
+#include "exchange/KeyFilter.h"
 
 #include "catalogue/cross/CrossNumbers.h"
 #include "catalogue/cross/ShortNumber.h"
@@ -12,6 +13,7 @@
 #include "store/Transaction.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 #include <QSqlError>
@@ -279,6 +281,68 @@ public:
         tx = std::make_unique<Transaction>(store);
         inSlice = 0;
         allocatedInSlice = false;
+        // The slice holds the write lock, so the dictionary cannot change under the filter while it runs.
+        if (wantFilter) {
+            wantFilter = false;
+            buildFilter();
+        } else if (partFilter && dataVersion() != filterVersion) {
+            // Another connection wrote meanwhile (a workstation, the cross dialog): the filter may be stale.
+            partFilter.reset();
+            shortFilter.reset();
+        }
+    }
+
+    // The look-up filter: decided once, at the end of the first slice, from what that slice found.
+    std::unique_ptr<KeyFilter> partFilter, shortFilter;
+    QByteArray hashBuffer;
+    bool filterDecided = false, wantFilter = false;
+    qint64 filterVersion = 0, linesSeen = 0, bytesSeen = 0, misses = 0;
+
+    qint64 dataVersion()
+    {
+        Stmt v(store, QStringLiteral("PRAGMA data_version"));
+        v.exec();
+        const qint64 version = v.next() ? v.value(0).toLongLong() : -1;
+        v.finish();
+        return version;
+    }
+
+    void sliceDone()
+    {
+        if (filterDecided || batched || store.engine() != Engine::Sqlite || options.lookupFilter == 0 || linesSeen == 0)
+            return;
+        filterDecided = true;
+        if (options.lookupFilter == 1) {
+            wantFilter = true;
+            return;
+        }
+        // A search costs a few times what reading one dictionary row costs: the filter pays when the searches it
+        // will spare outnumber a quarter of the dictionary.
+        const qint64 remaining = (QFileInfo(options.file).size() - bytesSeen) / qMax<qint64>(1, bytesSeen / linesSeen);
+        Stmt n(store, QStringLiteral("SELECT COUNT(*) FROM \"cross\""));
+        n.exec();
+        const qint64 crossRows = n.next() ? n.value(0).toLongLong() : 0;
+        n.finish();
+        wantFilter = misses * 2 >= linesSeen && remaining * misses / linesSeen >= crossRows / 4;
+    }
+
+    void buildFilter()
+    {
+        Stmt n(store, QStringLiteral("SELECT COUNT(*) FROM \"cross\""));
+        n.exec();
+        const qint64 crossRows = n.next() ? n.value(0).toLongLong() : 0;
+        n.finish();
+        const qint64 expected = crossRows + qMax<qint64>(QFileInfo(options.file).size() / qMax<qint64>(1, bytesSeen / qMax<qint64>(1, linesSeen)), 0);
+        partFilter = std::make_unique<KeyFilter>(expected);
+        shortFilter = std::make_unique<KeyFilter>(expected);
+        Stmt all(store, QStringLiteral("SELECT PARTNUMBER, SHORTPARTNUMBER FROM \"cross\""));
+        all.exec();
+        while (all.next()) {
+            partFilter->add(all.bytes(0));
+            shortFilter->add(all.bytes(1));
+        }
+        all.finish();
+        filterVersion = dataVersion();
     }
 
     void commitSlice()
@@ -449,6 +513,8 @@ public:
     {
         currentLine = l.number;
         result.counters.lines = l.number;
+        ++linesSeen;
+        bytesSeen += l.raw.size() + 2;
         const QList<QByteArrayView> &f = l.fields;
         if (f.size() < 2 || f[0].size() < 2) {
             writeLog("0001", l);
@@ -515,11 +581,15 @@ public:
             if (cross.isEmpty())
                 known = shortCross.value(shortNumber);
         } else {
-            crossByPart->addText(part).exec();
-            if (crossByPart->next())
-                cross = crossByPart->value(0).toString();
-            crossByPart->finish();
-            if (cross.isEmpty()) {
+            if (!partFilter || partFilter->mayContain(BulkStatement::utf8(part, hashBuffer))) {
+                crossByPart->addText(part).exec();
+                if (crossByPart->next())
+                    cross = crossByPart->value(0).toString();
+                crossByPart->finish();
+            }
+            if (cross.isEmpty())
+                ++misses;
+            if (cross.isEmpty() && (!shortFilter || shortFilter->mayContain(BulkStatement::utf8(shortNumber, hashBuffer)))) {
                 crossByShort->addText(shortNumber).exec();
                 while (crossByShort->next()) {
                     const QString number = crossByShort->value(0).toString();
@@ -566,6 +636,10 @@ public:
                 }
             } else {
                 crossInsert->addText(part).addText(shortNumber).addText(cross).exec();
+                if (partFilter) {
+                    partFilter->add(BulkStatement::utf8(part, hashBuffer));
+                    shortFilter->add(BulkStatement::utf8(shortNumber, hashBuffer));
+                }
             }
         }
 
@@ -991,6 +1065,7 @@ PriceImportResult PriceImport::run(const PriceImportOptions &options)
                     return false;
                 if (++im.inSlice >= options.sliceLines) {
                     im.commitSlice();
+                    im.sliceDone();
                     im.beginSlice();
                 }
                 return true;

@@ -64,6 +64,9 @@ struct PriceImportOptions
     // A retirement pass of at least this many rows that is also half the price table or more rebuilds the
     // CROSSNUMBER index once instead of moving each row's entry (SQLite).
     qint64 massRetirementRows = 100000;
+    // SQLite: after the first slice, a filter of the dictionary's numbers lets certainly new parts skip their
+    // searches. -1: when the rest of the list promises to repay reading the dictionary once; 0: never; 1: always.
+    int lookupFilter = -1;
 };
 
 struct PriceImportResult

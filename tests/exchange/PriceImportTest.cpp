@@ -459,3 +459,49 @@ TEST_P(PriceImportTest, CommandLineImportPrintsTheCounters)
 INSTANTIATE_ENGINES(PriceImportTest);
 
 } // namespace
+
+// The look-up filter spares the searches of certainly new parts; its answers must stay those of the
+// searches, and a dictionary row written meanwhile by another connection must still be found.
+TEST_P(PriceImportTest, LookupFilterKeepsTheAnswersAndNoticesOtherWriters)
+{
+    addCross(store(), QStringLiteral("KNOWN-1"), QStringLiteral("KNOWN1"), QStringLiteral("0000000500"));
+    addCross(store(), QStringLiteral("SAME.SHORT"), QStringLiteral("SAMESHORT"), QStringLiteral("0000000600"));
+    class OtherWriter : public ScriptedListener
+    {
+    public:
+        StoreConfig config;
+        CrossAnswer askCross(const QString &part, const QString &name, const QStringList &numbers) override
+        {
+            Store other(config);
+            other.open();
+            addCross(other, QStringLiteral("LATER"), QStringLiteral("LATER"), QStringLiteral("0000000700"));
+            ScriptedListener::askCross(part, name, numbers);
+            return {CrossAnswer::New, {}};
+        }
+    } l;
+    l.config = db().config();
+    const QStringList lines = {Header,
+                               QStringLiteral("ab\tN1\tn\t100"),
+                               QStringLiteral("ab\tN2\tn\t100"), // the first slice ends here: the filter is built
+                               QStringLiteral("ab\tKNOWN-1\tn\t100"),
+                               QStringLiteral("ab\tN1\tn\t100\t3"),
+                               QStringLiteral("ab\tSAME-SHORT\tn\t100"),
+                               QStringLiteral("ab\tLATER\tn\t100")};
+    PriceImport import(store(), l);
+    PriceImportOptions o;
+    o.file = writeUni(path(QStringLiteral("f.uni")), lines);
+    o.supplierName = QStringLiteral("Поставщик");
+    o.coefficient = Money::fromInt(1);
+    o.errorLog = errorLog();
+    o.sliceLines = 2;
+    o.lookupFilter = 1;
+    const PriceImportResult r = import.run(o);
+    EXPECT_TRUE(r.error.isEmpty()) << r.error.toStdString();
+    EXPECT_EQ(r.counters.lines, 6);
+    ASSERT_EQ(l.asked.size(), 1);
+    EXPECT_EQ(l.asked[0].first, QStringLiteral("SAME-SHORT"));
+    EXPECT_EQ(priceOf(QStringLiteral("KNOWN-1"), QStringLiteral("CROSSNUMBER")), QStringLiteral("0000000500"));
+    EXPECT_EQ(priceOf(QStringLiteral("N1"), QStringLiteral("WH0")), QStringLiteral("3"));
+    EXPECT_EQ(priceOf(QStringLiteral("LATER"), QStringLiteral("CROSSNUMBER")), QStringLiteral("0000000700"));
+    EXPECT_EQ(count(store(), QStringLiteral("cross"), QStringLiteral("PARTNUMBER = 'N1'")), 1);
+}

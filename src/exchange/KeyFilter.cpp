@@ -1,0 +1,47 @@
+#include "exchange/KeyFilter.h"
+
+#include <QHashFunctions>
+
+namespace {
+
+constexpr int Probes = 7; // optimal for ten bits a key
+
+// Two independent hashes; the probes are h1 + i * h2.
+inline void hashes(QByteArrayView key, quint64 &h1, quint64 &h2)
+{
+    h1 = qHashBits(key.data(), size_t(key.size()), 0x9e3779b97f4a7c15ULL);
+    h2 = qHashBits(key.data(), size_t(key.size()), 0xc2b2ae3d27d4eb4fULL) | 1;
+}
+
+} // namespace
+
+KeyFilter::KeyFilter(qint64 expectedKeys)
+{
+    quint64 bits = 1024;
+    while (bits < quint64(qMax<qint64>(expectedKeys, 1)) * 10)
+        bits <<= 1;
+    m_words.assign(bits / 64, 0);
+    m_mask = bits - 1;
+}
+
+void KeyFilter::add(QByteArrayView key)
+{
+    quint64 h1, h2;
+    hashes(key, h1, h2);
+    for (int i = 0; i < Probes; ++i) {
+        const quint64 bit = (h1 + quint64(i) * h2) & m_mask;
+        m_words[bit >> 6] |= quint64(1) << (bit & 63);
+    }
+}
+
+bool KeyFilter::mayContain(QByteArrayView key) const
+{
+    quint64 h1, h2;
+    hashes(key, h1, h2);
+    for (int i = 0; i < Probes; ++i) {
+        const quint64 bit = (h1 + quint64(i) * h2) & m_mask;
+        if (!(m_words[bit >> 6] & (quint64(1) << (bit & 63))))
+            return false;
+    }
+    return true;
+}
