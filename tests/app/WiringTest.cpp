@@ -52,6 +52,8 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
+        if (IsSkipped())
+            return;
         DemoShop::fill(store(), DemoShop::users(QStringLiteral("x")));
     }
     void TearDown() override
