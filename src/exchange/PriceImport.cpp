@@ -4,6 +4,7 @@
 
 #include "catalogue/cross/CrossNumbers.h"
 #include "catalogue/cross/ShortNumber.h"
+#include "store/PgCopy.h"
 #include "store/Schema.h"
 #include "store/SqlQuery.h"
 #include "store/Store.h"
@@ -557,7 +558,7 @@ public:
         values << supNameValue << stampValue << dateBound << supplierValue << priceInsert->text(part)
                << priceInsert->text(code);
 
-        if (retiredExhausted && batched) {
+        if (batched) {
             const QString key = part + QLatin1Char('\t') + code;
             const auto at = pendingPriceIndex.constFind(key);
             if (at != pendingPriceIndex.constEnd()) {
@@ -632,32 +633,85 @@ public:
             numbers.sort();
     }
 
-    void writeRows(const QString &head, const QString &tail, int columns, const QList<QVariantList> &rows)
+    // The slice's rows reach PostgreSQL through COPY into staging tables of this connection, then one
+    // statement per table merges them; the staging rows go with the slice's commit (ON COMMIT DELETE ROWS).
+    static QString priceColumns()
     {
-        const int chunk = 500;
-        for (qsizetype at = 0; at < rows.size(); at += chunk) {
-            const qsizetype n = qMin<qsizetype>(chunk, rows.size() - at);
-            const QString one = QLatin1Char('(') + QStringList(columns, QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
-            Stmt st(store, head + QStringList(int(n), one).join(QLatin1Char(',')) + tail);
-            for (qsizetype r = at; r < at + n; ++r)
-                for (const QVariant &v : rows[r])
-                    st.add(v);
-            st.exec();
-        }
+        return QStringLiteral("PARTNAME, CROSSNUMBER, PRICE, ROZNICA, WH0, WH1, WH2, WH3, WH4, WH5, WH6, WH7, WH8, "
+                              "SUPNAME, DATA, PRICEDATA, SUPPLIER, PARTNUMBER, GROUPCODE");
+    }
+    bool stagingNested = false; // the slices run inside the caller's transaction: no commit empties staging
+
+    void createStaging()
+    {
+        // Typed as the store's columns but without their constraints: a bad value fails in the merge, on
+        // the store's own table, with the constraint name the messages are made from.
+        store.execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS dx_stage_cross ON COMMIT DELETE ROWS AS "
+                                     "SELECT PARTNUMBER, SHORTPARTNUMBER, CROSSNUMBER FROM \"cross\" WITH NO DATA"));
+        store.execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS dx_stage_price ON COMMIT DELETE ROWS AS "
+                                     "SELECT CAST(0 AS INTEGER) AS L, %1 FROM price WITH NO DATA").arg(priceColumns()));
+        stagingNested = store.inTransaction();
+        if (stagingNested)
+            store.execute(QStringLiteral("TRUNCATE pg_temp.dx_stage_cross, pg_temp.dx_stage_price"));
+    }
+
+    // New keys of the slice take retired rows (of any supplier, cheapest first, in the order of the lines)
+    // before the table grows; the merge that follows writes the same values to them again.
+    void reuseRetired()
+    {
+        const QString keyed = QStringLiteral("SUPPLIER IS NOT NULL AND PARTNUMBER IS NOT NULL AND GROUPCODE IS NOT NULL");
+        QStringList set;
+        for (const QString &c : priceColumns().split(QStringLiteral(", ")))
+            set << QStringLiteral("%1 = f.%1").arg(c);
+        SqlQuery reuse(store, QStringLiteral(
+            "WITH fresh AS (SELECT s.*, ROW_NUMBER() OVER (ORDER BY s.L) AS N FROM pg_temp.dx_stage_price s "
+            "  WHERE NOT EXISTS (SELECT 1 FROM price p WHERE p.SUPPLIER = s.SUPPLIER AND p.PARTNUMBER = s.PARTNUMBER "
+            "                    AND p.GROUPCODE = s.GROUPCODE)), "
+            "spare AS (SELECT RS, RP, RG, ROW_NUMBER() OVER (ORDER BY CROSSNUMBER, PRICE) AS N FROM ("
+            "  SELECT SUPPLIER AS RS, PARTNUMBER AS RP, GROUPCODE AS RG, CROSSNUMBER, PRICE FROM price "
+            "  WHERE CROSSNUMBER = :r AND %1 "
+            "  AND NOT EXISTS (SELECT 1 FROM pg_temp.dx_stage_price s WHERE s.SUPPLIER = price.SUPPLIER "
+            "                  AND s.PARTNUMBER = price.PARTNUMBER AND s.GROUPCODE = price.GROUPCODE) "
+            "  ORDER BY CROSSNUMBER, PRICE LIMIT (SELECT COUNT(*) FROM fresh) FOR UPDATE SKIP LOCKED) r) "
+            "UPDATE price SET %2 FROM fresh f JOIN spare r ON r.N = f.N "
+            "WHERE price.SUPPLIER = r.RS AND price.PARTNUMBER = r.RP AND price.GROUPCODE = r.RG")
+                                       .arg(keyed, set.join(QStringLiteral(", "))));
+        reuse.bind(QStringLiteral("r"), CrossNumbers::retired()).exec();
+        SqlQuery left(store, QStringLiteral("SELECT 1 AS X FROM price WHERE CROSSNUMBER = :r AND %1 LIMIT 1").arg(keyed));
+        left.bind(QStringLiteral("r"), CrossNumbers::retired()).exec();
+        retiredExhausted = !left.next();
     }
 
     // Sends the slice's pending cross and price rows.
     void flushPending()
     {
-        if (!batched)
+        if (!batched || (pendingCross.isEmpty() && pendingPrice.isEmpty()))
             return;
-        if (!pendingCross.isEmpty())
-            writeRows(QStringLiteral("INSERT INTO \"cross\" (PARTNUMBER, SHORTPARTNUMBER, CROSSNUMBER) VALUES "), QString(), 3,
-                      pendingCross);
-        if (!pendingPrice.isEmpty())
-            writeRows(QStringLiteral("INSERT INTO price (PARTNAME, CROSSNUMBER, PRICE, ROZNICA, WH0, WH1, WH2, WH3, WH4, "
-                                     "WH5, WH6, WH7, WH8, SUPNAME, DATA, PRICEDATA, SUPPLIER, PARTNUMBER, GROUPCODE) VALUES "),
-                      upsertTail, 19, pendingPrice);
+        PgCopy copy(store);
+        if (!pendingCross.isEmpty()) {
+            copy.begin(QStringLiteral("pg_temp.dx_stage_cross"),
+                       {QStringLiteral("PARTNUMBER"), QStringLiteral("SHORTPARTNUMBER"), QStringLiteral("CROSSNUMBER")});
+            for (const QVariantList &row : std::as_const(pendingCross))
+                copy.row(row);
+            copy.end();
+            store.execute(QStringLiteral("INSERT INTO \"cross\" (PARTNUMBER, SHORTPARTNUMBER, CROSSNUMBER) "
+                                         "SELECT PARTNUMBER, SHORTPARTNUMBER, CROSSNUMBER FROM pg_temp.dx_stage_cross"));
+        }
+        if (!pendingPrice.isEmpty()) {
+            copy.begin(QStringLiteral("pg_temp.dx_stage_price"), (QStringLiteral("L, ") + priceColumns()).split(QStringLiteral(", ")));
+            int line = 0;
+            for (QVariantList &row : pendingPrice) {
+                row.prepend(++line);
+                copy.row(row);
+            }
+            copy.end();
+            if (!retiredExhausted)
+                reuseRetired();
+            store.execute(QStringLiteral("INSERT INTO price (%1) SELECT %1 FROM pg_temp.dx_stage_price").arg(priceColumns())
+                          + upsertTail);
+        }
+        if (stagingNested)
+            store.execute(QStringLiteral("TRUNCATE pg_temp.dx_stage_cross, pg_temp.dx_stage_price"));
         pendingCross.clear();
         pendingPrice.clear();
         pendingPriceIndex.clear();
@@ -890,8 +944,10 @@ PriceImportResult PriceImport::run(const PriceImportOptions &options)
     reader.open();
     reader.readHeader();
     try {
-        im.beginSlice();
         im.batched = m_store.engine() == Engine::Postgres;
+        if (im.batched)
+            im.createStaging();
+        im.beginSlice();
         std::vector<UniLine> buffer;
         bool whole = reader.readLines(
             [&](const UniLine &l) {
