@@ -619,8 +619,12 @@ public:
         }
         if (parts.isEmpty())
             return;
+        // Two joins of the lists to the indexes: with the lists' thousands of values one OR of two
+        // "= ANY" tests is planned as a scan of the whole table.
         SqlQuery q(store, QStringLiteral("SELECT PARTNUMBER, SHORTPARTNUMBER, CROSSNUMBER FROM \"cross\" "
-                                         "WHERE PARTNUMBER = ANY(CAST(:p AS TEXT[])) OR SHORTPARTNUMBER = ANY(CAST(:s AS TEXT[]))"));
+                                         "WHERE PARTNUMBER IN (SELECT UNNEST(CAST(:p AS TEXT[]))) UNION ALL "
+                                         "SELECT PARTNUMBER, SHORTPARTNUMBER, CROSSNUMBER FROM \"cross\" "
+                                         "WHERE SHORTPARTNUMBER IN (SELECT UNNEST(CAST(:s AS TEXT[])))"));
         q.bind(QStringLiteral("p"), arrayLiteral(parts)).bind(QStringLiteral("s"), arrayLiteral(shorts)).exec();
         while (q.next()) {
             const QString number = q.text(QStringLiteral("CROSSNUMBER"));
