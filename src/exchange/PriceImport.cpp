@@ -809,7 +809,6 @@ public:
     void retire()
     {
         listener.state(QStringLiteral("Удаление старых данных"));
-        const int chunk = 10000;
         const QString keep = QStringLiteral(
             " AND CROSSNUMBER <> :r AND (DATA IS NULL OR DATA <> :t) AND NOT EXISTS (SELECT 1 FROM skltovar k "
             "WHERE k.STATE = 'S' AND %1 = %2 AND %3 = %4)")
@@ -821,61 +820,46 @@ public:
             retireByRowid();
             return;
         }
-        bool first = true;
-        QString lowP, lowG;
-        // One transaction for the whole pass: each chunk's commit would write every index page it touched
-        // again (the rows of a supplier lie scattered over the CROSSNUMBER index), which cost far more than
-        // the updates themselves. A cancelled pass is rolled back and retires nothing.
+        // The supplier's rows are visited in the order they lie in the table, a range of pages per
+        // statement, so each statement reads and rewrites neighbouring pages: visited in key order they lie
+        // scattered over the whole table, which made the pass several times slower. One transaction for the
+        // whole pass: a cancelled pass is rolled back and retires nothing.
         Transaction t(store);
-        for (;;) {
+        std::vector<std::pair<qint64, qint64>> pages; // page number, the supplier's rows on it
+        {
+            SqlQuery q(store, QStringLiteral("SELECT CAST((CAST(CAST(ctid AS TEXT) AS POINT))[0] AS BIGINT) AS B, "
+                                             "COUNT(*) AS N FROM price WHERE SUPPLIER = :s GROUP BY 1 ORDER BY 1"));
+            q.bind(QStringLiteral("s"), supplier).exec();
+            while (q.next())
+                pages.emplace_back(q.integer(QStringLiteral("B")), q.integer(QStringLiteral("N")));
+        }
+        // Rows rewritten by this pass move to pages past the ones read here or to pages of later ranges,
+        // where they no longer match (their CROSSNUMBER is the retired one).
+        const qint64 chunkRows = 20000, largestGap = 256;
+        size_t at = 0;
+        while (at < pages.size()) {
+            size_t end = at;
+            qint64 rows = 0;
+            do {
+                rows += pages[end].second;
+                ++end;
+            } while (end < pages.size() && rows < chunkRows && pages[end].first - pages[end - 1].first <= largestGap);
+            SqlQuery u(store, QStringLiteral("UPDATE price SET CROSSNUMBER = :r WHERE ctid >= CAST(:a AS TID) AND "
+                                             "ctid < CAST(:b AS TID) AND SUPPLIER = :s") + keep);
+            u.bind(QStringLiteral("r"), CrossNumbers::retired()).bind(QStringLiteral("s"), supplier);
+            u.bind(QStringLiteral("t"), stampText);
+            u.bind(QStringLiteral("a"), QStringLiteral("(%1,0)").arg(pages[at].first));
+            u.bind(QStringLiteral("b"), QStringLiteral("(%1,0)").arg(pages[end - 1].first + 1));
+            u.exec();
+            result.counters.retired += qMax(0, u.rowsAffected());
+            result.counters.examined += rows;
+            at = end;
+            listener.progress(result.counters);
             if (cancel.load()) {
                 result.cancelled = true;
                 result.counters.retired = 0;
                 return;
             }
-            const QString lower = first ? QString()
-                                        : QStringLiteral(" AND (PARTNUMBER, GROUPCODE) > (:lp, :lg)");
-            SqlQuery bound(store, QStringLiteral("SELECT PARTNUMBER, GROUPCODE FROM price WHERE SUPPLIER = :s%1 "
-                                                 "ORDER BY PARTNUMBER, GROUPCODE LIMIT 1 OFFSET %2")
-                                      .arg(lower)
-                                      .arg(chunk - 1));
-            bound.bind(QStringLiteral("s"), supplier);
-            if (!first)
-                bound.bind(QStringLiteral("lp"), lowP).bind(QStringLiteral("lg"), lowG);
-            bound.exec();
-            const bool more = bound.next();
-            QString highP, highG;
-            if (more) {
-                highP = bound.text(QStringLiteral("PARTNUMBER"));
-                highG = bound.text(QStringLiteral("GROUPCODE"));
-            }
-            const QString upper = more ? QStringLiteral(" AND (PARTNUMBER, GROUPCODE) <= (:hp, :hg)") : QString();
-            qint64 examined = chunk;
-            if (!more) {
-                SqlQuery c(store, QStringLiteral("SELECT COUNT(*) AS N FROM price WHERE SUPPLIER = :s%1").arg(lower));
-                c.bind(QStringLiteral("s"), supplier);
-                if (!first)
-                    c.bind(QStringLiteral("lp"), lowP).bind(QStringLiteral("lg"), lowG);
-                c.exec();
-                examined = c.next() ? c.integer(QStringLiteral("N")) : 0;
-            }
-            SqlQuery u(store, QStringLiteral("UPDATE price SET CROSSNUMBER = :r WHERE SUPPLIER = :s%1%2%3")
-                                  .arg(lower, upper, keep));
-            u.bind(QStringLiteral("r"), CrossNumbers::retired()).bind(QStringLiteral("s"), supplier);
-            u.bind(QStringLiteral("t"), stampText);
-            if (!first)
-                u.bind(QStringLiteral("lp"), lowP).bind(QStringLiteral("lg"), lowG);
-            if (more)
-                u.bind(QStringLiteral("hp"), highP).bind(QStringLiteral("hg"), highG);
-            u.exec();
-            result.counters.retired += qMax(0, u.rowsAffected());
-            result.counters.examined += examined;
-            listener.progress(result.counters);
-            if (!more)
-                break;
-            first = false;
-            lowP = highP;
-            lowG = highG;
         }
         t.commit();
     }
