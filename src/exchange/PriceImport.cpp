@@ -835,6 +835,10 @@ public:
         }
         // Rows rewritten by this pass move to pages past the ones read here or to pages of later ranges,
         // where they no longer match (their CROSSNUMBER is the retired one).
+        // Each range is read page by page: right after a load the planner's figures for the supplier are
+        // stale and it would walk the supplier's whole part of the key index for every range instead.
+        store.execute(QStringLiteral("SET LOCAL enable_indexscan = off"));
+        store.execute(QStringLiteral("SET LOCAL enable_bitmapscan = off"));
         const qint64 chunkRows = 20000, largestGap = 256;
         size_t at = 0;
         while (at < pages.size()) {
@@ -861,6 +865,9 @@ public:
                 return;
             }
         }
+        // Not left to the end of the transaction: the caller's transaction may go on after this one.
+        store.execute(QStringLiteral("RESET enable_indexscan"));
+        store.execute(QStringLiteral("RESET enable_bitmapscan"));
         t.commit();
     }
 };
