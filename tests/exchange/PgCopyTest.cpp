@@ -98,9 +98,9 @@ TEST_F(PgCopyTest, ErrorsCarryTheStoresMessageAndLeaveTheConnectionUsable)
 {
     // A failing row's constraint gives the message the same row gives in a statement.
     QString statementMessage;
+    SqlQuery q(store(), QStringLiteral("INSERT INTO price (SUPPLIER, PARTNUMBER, GROUPCODE, WH4) VALUES ('S', 'P', 'G', :w)"));
     try {
         Transaction tx(store());
-        SqlQuery q(store(), QStringLiteral("INSERT INTO price (SUPPLIER, PARTNUMBER, GROUPCODE, WH4) VALUES ('S', 'P', 'G', :w)"));
         q.bind(QStringLiteral("w"), 40000).exec();
     } catch (const StoreError &e) {
         statementMessage = e.message();
