@@ -809,13 +809,6 @@ public:
     void retire()
     {
         listener.state(QStringLiteral("Удаление старых данных"));
-        const QString keep = QStringLiteral(
-            " AND CROSSNUMBER <> :r AND (DATA IS NULL OR DATA <> :t) AND NOT EXISTS (SELECT 1 FROM skltovar k "
-            "WHERE k.STATE = 'S' AND %1 = %2 AND %3 = %4)")
-                                 .arg(store.dialect().fold(QStringLiteral("k.PARTNUMBER")),
-                                      store.dialect().fold(QStringLiteral("price.PARTNUMBER")),
-                                      store.dialect().fold(QStringLiteral("k.GROUPCODE")),
-                                      store.dialect().fold(QStringLiteral("price.GROUPCODE")));
         if (store.engine() == Engine::Sqlite) {
             retireByRowid();
             return;
@@ -825,6 +818,19 @@ public:
         // scattered over the whole table, which made the pass several times slower. One transaction for the
         // whole pass: a cancelled pass is rolled back and retires nothing.
         Transaction t(store);
+        // The keys of own stock, folded once: the ranges below are read without indexes, so a test against
+        // skltovar itself would read the whole table for every range. With no such unit the test is left out.
+        const Dialect &d = store.dialect();
+        store.execute(QStringLiteral("DROP TABLE IF EXISTS pg_temp.dx_retire_keep"));
+        store.execute(QStringLiteral("CREATE TEMP TABLE dx_retire_keep AS SELECT DISTINCT %1 AS P, %2 AS G FROM skltovar "
+                                     "WHERE STATE = 'S' AND PARTNUMBER IS NOT NULL AND GROUPCODE IS NOT NULL")
+                          .arg(d.fold(QStringLiteral("PARTNUMBER")), d.fold(QStringLiteral("GROUPCODE"))));
+        store.execute(QStringLiteral("ANALYZE pg_temp.dx_retire_keep"));
+        QString retireIf = QStringLiteral(" AND CROSSNUMBER <> :r AND (DATA IS NULL OR DATA <> :t)");
+        SqlQuery kept(store, QStringLiteral("SELECT COUNT(*) AS N FROM pg_temp.dx_retire_keep"));
+        if (kept.exec().next() && kept.integer(QStringLiteral("N")) > 0)
+            retireIf += QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM pg_temp.dx_retire_keep WHERE P = %1 AND G = %2)")
+                            .arg(d.fold(QStringLiteral("price.PARTNUMBER")), d.fold(QStringLiteral("price.GROUPCODE")));
         std::vector<std::pair<qint64, qint64>> pages; // page number, the supplier's rows on it
         {
             SqlQuery q(store, QStringLiteral("SELECT CAST((CAST(CAST(ctid AS TEXT) AS POINT))[0] AS BIGINT) AS B, "
@@ -849,7 +855,7 @@ public:
                 ++end;
             } while (end < pages.size() && rows < chunkRows && pages[end].first - pages[end - 1].first <= largestGap);
             SqlQuery u(store, QStringLiteral("UPDATE price SET CROSSNUMBER = :r WHERE ctid >= CAST(:a AS TID) AND "
-                                             "ctid < CAST(:b AS TID) AND SUPPLIER = :s") + keep);
+                                             "ctid < CAST(:b AS TID) AND SUPPLIER = :s") + retireIf);
             u.bind(QStringLiteral("r"), CrossNumbers::retired()).bind(QStringLiteral("s"), supplier);
             u.bind(QStringLiteral("t"), stampText);
             u.bind(QStringLiteral("a"), QStringLiteral("(%1,0)").arg(pages[at].first));
@@ -868,6 +874,7 @@ public:
         // Not left to the end of the transaction: the caller's transaction may go on after this one.
         store.execute(QStringLiteral("RESET enable_indexscan"));
         store.execute(QStringLiteral("RESET enable_bitmapscan"));
+        store.execute(QStringLiteral("DROP TABLE pg_temp.dx_retire_keep"));
         t.commit();
     }
 };
