@@ -109,7 +109,8 @@ PgCopy::PgCopy(Store &store)
     if (store.engine() == Engine::Postgres && store.isOpen()) {
         const QVariant handle = store.database().driver()->handle();
         // The driver's name for the type follows the compiler's: "PGconn*" or the struct's "pg_conn*".
-        if (handle.isValid() && (qstrcmp(handle.typeName(), "PGconn*") == 0 || qstrcmp(handle.typeName(), "pg_conn*") == 0))
+        const char *type = handle.typeName();
+        if (handle.isValid() && (qstrcmp(type, "PGconn*") == 0 || qstrcmp(type, "pg_conn*") == 0))
             m_conn = *static_cast<PGconn *const *>(handle.constData());
     }
     if (!m_conn || PQstatus(m_conn) != CONNECTION_OK)
@@ -131,7 +132,8 @@ void PgCopy::begin(const QString &table, const QStringList &columns)
     // that here too, so the COPY below neither swallows those results unseen nor finds the connection busy.
     if (PQtransactionStatus(m_conn) == PQTRANS_ACTIVE)
         m_store.execute(QStringLiteral("SELECT 1"));
-    const QByteArray sql = QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table, columns.join(QStringLiteral(", "))).toUtf8();
+    const QByteArray sql =
+        QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table, columns.join(QStringLiteral(", "))).toUtf8();
     PGresult *r = PQexec(m_conn, sql.constData());
     const ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
     if (status != PGRES_COPY_IN) {
@@ -145,7 +147,6 @@ void PgCopy::begin(const QString &table, const QStringList &columns)
     PQclear(r);
     m_active = true;
     m_columns = int(columns.size());
-    m_rows = 0;
     m_buffer.clear();
     m_buffer.reserve(SendSize + 4096);
 }
@@ -156,7 +157,8 @@ PgCopy &PgCopy::row(const QVariantList &values)
         throw StoreError(QStringLiteral("COPY: загрузка не начата"));
     if (values.size() != m_columns) {
         abandon("wrong number of values");
-        throw StoreError(QStringLiteral("COPY: в строке %1 значений, ожидается %2").arg(values.size()).arg(m_columns));
+        throw StoreError(
+            QStringLiteral("COPY: в строке %1 значений, ожидается %2").arg(values.size()).arg(m_columns));
     }
     for (qsizetype i = 0; i < values.size(); ++i) {
         if (i > 0)
@@ -164,7 +166,6 @@ PgCopy &PgCopy::row(const QVariantList &values)
         appendValue(m_buffer, values[i]);
     }
     m_buffer += '\n';
-    ++m_rows;
     if (m_buffer.size() >= SendSize)
         send();
     return *this;

@@ -47,6 +47,5 @@ private:
     pg_conn *m_conn = nullptr;
     QByteArray m_buffer;
     int m_columns = 0;
-    qint64 m_rows = 0;
     bool m_active = false;
 };
