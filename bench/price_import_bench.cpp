@@ -1,7 +1,8 @@
 // Price import benchmark: generates a realistic UNI price list and a store that already holds other
 // suppliers' rows, then times (a) the first load, (b) a second load of the same file, (c) the baseline:
-// the sqlite3 shell's .import of the same lines into an indexed table of the same shape, and (d) the
-// retirement pass of a full reload over a supplier with many rows. Prints figures and ratios.
+// the sqlite3 shell's .import of the same lines into an indexed table of the same shape (on PostgreSQL
+// also psql's \copy of them into such a table), and (d) the retirement pass of a full reload over a
+// supplier with many rows. Prints figures and ratios.
 //
 //   price_import_bench [--dir DIR] [--lines 1000000] [--cross 2000000] [--price 3000000]
 //                      [--engine sqlite|postgres] [--connection STR] [--keep]
@@ -10,9 +11,13 @@
 // --reuse keeps a copy of the filled SQLite store in DIR and starts from it on the next run (to profile the
 // loads without waiting for the fill); --only stops after the named load.
 #include "exchange/PriceImport.h"
+#include "store/PgCopy.h"
+#include "store/Schema.h"
+#include "store/SqlQuery.h"
 #include "store/Store.h"
 #include "store/StoreError.h"
 #include "store/StoreSetup.h"
+#include "store/Transaction.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -143,6 +148,48 @@ void fillSqlite(const QString &file, qint64 lines, qint64 crossRows, qint64 pric
     sqlite3_close(db);
 }
 
+// The same rows as fillSqlite, streamed with COPY; the tables' indexes are built after the rows, as a
+// restored store has them.
+void fillPostgres(Store &s, qint64 lines, qint64 crossRows, qint64 priceRows)
+{
+    const QStringList tables = {QStringLiteral("cross"), QStringLiteral("price")};
+    s.execute(QStringLiteral("SET maintenance_work_mem = '512MB'"));
+    Transaction tx(s);
+    for (const QString &table : tables)
+        for (const IndexDef &index : Schema::require(table).indexes)
+            s.execute(QStringLiteral("DROP INDEX IF EXISTS %1").arg(Schema::physicalIndexName(table, index.name)));
+    PgCopy copy(s);
+    copy.begin(QStringLiteral("\"cross\""), {QStringLiteral("PARTNUMBER"), QStringLiteral("SHORTPARTNUMBER"), QStringLiteral("CROSSNUMBER")});
+    qint64 added = 0;
+    auto addCross = [&](const QByteArray &part) {
+        copy.row({part, shortOf(part), cross10(1 + added / 2)});
+        ++added;
+    };
+    for (qint64 i = 0; i < lines && added < crossRows; ++i)
+        if (i % 10 < 3)
+            addCross(listPart(i));
+    for (qint64 i = 0; added < crossRows; ++i)
+        addCross(otherPart(i));
+    copy.end();
+    const qint64 known = qMin(lines * 3 / 10, crossRows);
+    const qint64 others = qMax<qint64>(1, crossRows - known);
+    copy.begin(QStringLiteral("price"), QStringLiteral("SUPPLIER PARTNUMBER GROUPCODE PARTNAME CROSSNUMBER PRICE ROZNICA WH0 WH1 "
+                                                       "WH2 WH3 WH4 WH5 WH6 WH7 WH8 SUPNAME DATA PRICEDATA").split(QLatin1Char(' ')));
+    const QVariant oth(QByteArrayLiteral("OTH")), name(QStringLiteral("Деталь").toUtf8()), supName(QStringLiteral("Другой").toUtf8());
+    const QVariant data(QByteArrayLiteral("2026-11-01 10:00:00")), priceDate(QByteArrayLiteral("2026-11-01"));
+    for (qint64 i = 0; i < priceRows; ++i) {
+        copy.row({oth, otherPart(i % others), "H" + QByteArray::number(i / others) + "-" + QByteArray::number(i % 500), name,
+                  cross10(1 + (known + i % others) / 2), 1000000 + i % 50000, 1200000 + i % 50000, 1, 0, 0, 2, 0, 0, 0, 0, 0,
+                  supName, data, priceDate});
+    }
+    copy.end();
+    for (const QString &table : tables)
+        for (const IndexDef &index : Schema::require(table).indexes)
+            s.execute(s.dialect().createIndex(Schema::require(table), index));
+    tx.commit();
+    s.execute(QStringLiteral("ANALYZE"));
+}
+
 class TimingListener : public PriceImportListener
 {
 public:
@@ -269,15 +316,16 @@ int main(int argc, char **argv)
             t.restart();
             if (!pg) {
                 fillSqlite(config.sqliteFile, lines, crossRows, priceRows);
-                std::printf("filled %lld cross and %lld price rows in %.1f s\n", crossRows, priceRows, t.elapsed() / 1000.0);
                 if (reuse) {
                     QFile::remove(filled);
                     QFile::copy(config.sqliteFile, filled);
                 }
+            } else {
+                Store s(config);
+                s.open();
+                fillPostgres(s, lines, crossRows, priceRows);
             }
-        }
-        if (pg) {
-            std::printf("PostgreSQL: store starts empty (no prefill)\n");
+            std::printf("filled %lld cross and %lld price rows in %.1f s\n", crossRows, priceRows, t.elapsed() / 1000.0);
         }
 
         // (c) Baseline first: the sqlite3 shell imports the same lines into an indexed table of the same shape.
@@ -306,6 +354,38 @@ int main(int argc, char **argv)
         }
         std::printf("%-34s %8.2f s (cpu %6.2f s)\n", "(c) baseline sqlite3 .import", baseline, baselineCpu);
 
+        // On PostgreSQL the baseline is psql's \copy of the same lines into such a table in the store's schema.
+        double pgBaseline = 0;
+        if (pg) {
+            {
+                Store s(config);
+                s.open();
+                s.execute(QStringLiteral("DROP TABLE IF EXISTS uni"));
+                s.execute(QStringLiteral("CREATE TABLE uni (G TEXT, P TEXT, N TEXT, PR INTEGER, S0 TEXT, S1 TEXT, S2 TEXT, "
+                                         "S3 TEXT, S4 TEXT, S5 TEXT, S6 TEXT, S7 TEXT, S8 TEXT)"));
+                s.execute(QStringLiteral("CREATE UNIQUE INDEX I_UNI ON uni (P, G)"));
+            }
+            QProcess psql;
+            t.restart();
+            psql.start(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"),
+                                                QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-d"), config.pgConnection,
+                                                QStringLiteral("-c"),
+                                                QStringLiteral("\\copy uni FROM '%1' WITH (FORMAT text, HEADER true, "
+                                                               "ENCODING 'WIN1251')").arg(uni)});
+            psql.waitForFinished(-1);
+            pgBaseline = t.elapsed() / 1000.0;
+            const QByteArray psqlErrors = psql.readAllStandardError();
+            if (psql.exitCode() != 0 || !psqlErrors.isEmpty())
+                std::fprintf(stderr, "psql: %s\n", psqlErrors.left(400).constData());
+            Store s(config);
+            s.open();
+            SqlQuery rows(s, QStringLiteral("SELECT COUNT(*) AS N FROM uni"));
+            rows.exec();
+            std::printf("baseline rows: %lld\n", rows.next() ? rows.integer(QStringLiteral("N")) : -1);
+            std::printf("%-34s %8.2f s\n", "(c) baseline psql \\copy", pgBaseline);
+            s.execute(QStringLiteral("DROP TABLE uni"));
+        }
+
         Store store(config);
         store.open();
         const QString log = QDir(dir).filePath(QStringLiteral("errors.log"));
@@ -323,7 +403,7 @@ int main(int argc, char **argv)
         // (d) The retirement pass over the other suppliers' rows: a full reload of "OTH" with a short list.
         double retire = 0;
         qint64 retiredRows = 0, examinedRows = 0;
-        if (!pg && priceRows > 0) {
+        if (priceRows > 0) {
             const QString small = QDir(dir).filePath(QStringLiteral("small.uni"));
             writeUni(small, 1000, "OTH");
             const Run d = load(store, small, log, true);
@@ -336,6 +416,9 @@ int main(int argc, char **argv)
                     a.seconds / baseline, b.seconds / baseline);
         std::printf("cpu-time ratios (the machine is shared; cpu time is steadier): first load %.2fx, second load %.2fx\n",
                     a.cpu / baselineCpu, b.cpu / baselineCpu);
+        if (pgBaseline > 0)
+            std::printf("ratios against the PostgreSQL baseline (%.2f s): first load %.2fx, second load %.2fx\n", pgBaseline,
+                        a.seconds / pgBaseline, b.seconds / pgBaseline);
         if (retire > 0)
             std::printf("retirement pass: %lld rows examined, %lld retired in %.2f s\n", examinedRows, retiredRows, retire);
         std::printf("peak RSS: %ld MB\n", peakMb());

@@ -5,6 +5,7 @@
 
 #include "catalogue/cross/CrossNumbers.h"
 #include "catalogue/cross/ShortNumber.h"
+#include "store/PgCopy.h"
 #include "store/Schema.h"
 #include "store/SqlQuery.h"
 #include "store/Store.h"
@@ -646,7 +647,7 @@ public:
         const Money retail = Money::fromRaw(listPrice * 100).mulDiv(options.coefficient.raw(), Money::Scale);
         const Money purchase = retail.mulDiv(100 - group.discount, 100);
 
-        if (retiredExhausted && batched) {
+        if (batched) {
             QVariantList values;
             values.reserve(19);
             values << priceInsert->text(name) << priceInsert->text(cross) << purchase.toStore() << retail.toStore();
@@ -734,8 +735,12 @@ public:
         }
         if (parts.isEmpty())
             return;
+        // Two joins of the lists to the indexes: with the lists' thousands of values one OR of two
+        // "= ANY" tests is planned as a scan of the whole table.
         SqlQuery q(store, QStringLiteral("SELECT PARTNUMBER, SHORTPARTNUMBER, CROSSNUMBER FROM \"cross\" "
-                                         "WHERE PARTNUMBER = ANY(CAST(:p AS TEXT[])) OR SHORTPARTNUMBER = ANY(CAST(:s AS TEXT[]))"));
+                                         "WHERE PARTNUMBER IN (SELECT UNNEST(CAST(:p AS TEXT[]))) UNION ALL "
+                                         "SELECT PARTNUMBER, SHORTPARTNUMBER, CROSSNUMBER FROM \"cross\" "
+                                         "WHERE SHORTPARTNUMBER IN (SELECT UNNEST(CAST(:s AS TEXT[])))"));
         q.bind(QStringLiteral("p"), arrayLiteral(parts)).bind(QStringLiteral("s"), arrayLiteral(shorts)).exec();
         while (q.next()) {
             const QString number = q.text(QStringLiteral("CROSSNUMBER"));
@@ -748,32 +753,85 @@ public:
             numbers.sort();
     }
 
-    void writeRows(const QString &head, const QString &tail, int columns, const QList<QVariantList> &rows)
+    // The slice's rows reach PostgreSQL through COPY into staging tables of this connection, then one
+    // statement per table merges them; the staging rows go with the slice's commit (ON COMMIT DELETE ROWS).
+    static QString priceColumns()
     {
-        const int chunk = 500;
-        for (qsizetype at = 0; at < rows.size(); at += chunk) {
-            const qsizetype n = qMin<qsizetype>(chunk, rows.size() - at);
-            const QString one = QLatin1Char('(') + QStringList(columns, QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
-            Stmt st(store, head + QStringList(int(n), one).join(QLatin1Char(',')) + tail);
-            for (qsizetype r = at; r < at + n; ++r)
-                for (const QVariant &v : rows[r])
-                    st.add(v);
-            st.exec();
-        }
+        return QStringLiteral("PARTNAME, CROSSNUMBER, PRICE, ROZNICA, WH0, WH1, WH2, WH3, WH4, WH5, WH6, WH7, WH8, "
+                              "SUPNAME, DATA, PRICEDATA, SUPPLIER, PARTNUMBER, GROUPCODE");
+    }
+    bool stagingNested = false; // the slices run inside the caller's transaction: no commit empties staging
+
+    void createStaging()
+    {
+        // Typed as the store's columns but without their constraints: a bad value fails in the merge, on
+        // the store's own table, with the constraint name the messages are made from.
+        store.execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS dx_stage_cross ON COMMIT DELETE ROWS AS "
+                                     "SELECT PARTNUMBER, SHORTPARTNUMBER, CROSSNUMBER FROM \"cross\" WITH NO DATA"));
+        store.execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS dx_stage_price ON COMMIT DELETE ROWS AS "
+                                     "SELECT CAST(0 AS INTEGER) AS L, %1 FROM price WITH NO DATA").arg(priceColumns()));
+        stagingNested = store.inTransaction();
+        if (stagingNested)
+            store.execute(QStringLiteral("TRUNCATE pg_temp.dx_stage_cross, pg_temp.dx_stage_price"));
+    }
+
+    // New keys of the slice take retired rows (of any supplier, cheapest first, in the order of the lines)
+    // before the table grows; the merge that follows writes the same values to them again.
+    void reuseRetired()
+    {
+        const QString keyed = QStringLiteral("SUPPLIER IS NOT NULL AND PARTNUMBER IS NOT NULL AND GROUPCODE IS NOT NULL");
+        QStringList set;
+        for (const QString &c : priceColumns().split(QStringLiteral(", ")))
+            set << QStringLiteral("%1 = f.%1").arg(c);
+        SqlQuery reuse(store, QStringLiteral(
+            "WITH fresh AS (SELECT s.*, ROW_NUMBER() OVER (ORDER BY s.L) AS N FROM pg_temp.dx_stage_price s "
+            "  WHERE NOT EXISTS (SELECT 1 FROM price p WHERE p.SUPPLIER = s.SUPPLIER AND p.PARTNUMBER = s.PARTNUMBER "
+            "                    AND p.GROUPCODE = s.GROUPCODE)), "
+            "spare AS (SELECT RS, RP, RG, ROW_NUMBER() OVER (ORDER BY CROSSNUMBER, PRICE) AS N FROM ("
+            "  SELECT SUPPLIER AS RS, PARTNUMBER AS RP, GROUPCODE AS RG, CROSSNUMBER, PRICE FROM price "
+            "  WHERE CROSSNUMBER = :r AND %1 "
+            "  AND NOT EXISTS (SELECT 1 FROM pg_temp.dx_stage_price s WHERE s.SUPPLIER = price.SUPPLIER "
+            "                  AND s.PARTNUMBER = price.PARTNUMBER AND s.GROUPCODE = price.GROUPCODE) "
+            "  ORDER BY CROSSNUMBER, PRICE LIMIT (SELECT COUNT(*) FROM fresh) FOR UPDATE SKIP LOCKED) r) "
+            "UPDATE price SET %2 FROM fresh f JOIN spare r ON r.N = f.N "
+            "WHERE price.SUPPLIER = r.RS AND price.PARTNUMBER = r.RP AND price.GROUPCODE = r.RG")
+                                       .arg(keyed, set.join(QStringLiteral(", "))));
+        reuse.bind(QStringLiteral("r"), CrossNumbers::retired()).exec();
+        SqlQuery left(store, QStringLiteral("SELECT 1 AS X FROM price WHERE CROSSNUMBER = :r AND %1 LIMIT 1").arg(keyed));
+        left.bind(QStringLiteral("r"), CrossNumbers::retired()).exec();
+        retiredExhausted = !left.next();
     }
 
     // Sends the slice's pending cross and price rows.
     void flushPending()
     {
-        if (!batched)
+        if (!batched || (pendingCross.isEmpty() && pendingPrice.isEmpty()))
             return;
-        if (!pendingCross.isEmpty())
-            writeRows(QStringLiteral("INSERT INTO \"cross\" (PARTNUMBER, SHORTPARTNUMBER, CROSSNUMBER) VALUES "), QString(), 3,
-                      pendingCross);
-        if (!pendingPrice.isEmpty())
-            writeRows(QStringLiteral("INSERT INTO price (PARTNAME, CROSSNUMBER, PRICE, ROZNICA, WH0, WH1, WH2, WH3, WH4, "
-                                     "WH5, WH6, WH7, WH8, SUPNAME, DATA, PRICEDATA, SUPPLIER, PARTNUMBER, GROUPCODE) VALUES "),
-                      upsertTail, 19, pendingPrice);
+        PgCopy copy(store);
+        if (!pendingCross.isEmpty()) {
+            copy.begin(QStringLiteral("pg_temp.dx_stage_cross"),
+                       {QStringLiteral("PARTNUMBER"), QStringLiteral("SHORTPARTNUMBER"), QStringLiteral("CROSSNUMBER")});
+            for (const QVariantList &row : std::as_const(pendingCross))
+                copy.row(row);
+            copy.end();
+            store.execute(QStringLiteral("INSERT INTO \"cross\" (PARTNUMBER, SHORTPARTNUMBER, CROSSNUMBER) "
+                                         "SELECT PARTNUMBER, SHORTPARTNUMBER, CROSSNUMBER FROM pg_temp.dx_stage_cross"));
+        }
+        if (!pendingPrice.isEmpty()) {
+            copy.begin(QStringLiteral("pg_temp.dx_stage_price"), (QStringLiteral("L, ") + priceColumns()).split(QStringLiteral(", ")));
+            int line = 0;
+            for (QVariantList &row : pendingPrice) {
+                row.prepend(++line);
+                copy.row(row);
+            }
+            copy.end();
+            if (!retiredExhausted)
+                reuseRetired();
+            store.execute(QStringLiteral("INSERT INTO price (%1) SELECT %1 FROM pg_temp.dx_stage_price").arg(priceColumns())
+                          + upsertTail);
+        }
+        if (stagingNested)
+            store.execute(QStringLiteral("TRUNCATE pg_temp.dx_stage_cross, pg_temp.dx_stage_price"));
         pendingCross.clear();
         pendingPrice.clear();
         pendingPriceIndex.clear();
@@ -902,74 +960,72 @@ public:
     void retire()
     {
         listener.state(QStringLiteral("Удаление старых данных"));
-        const int chunk = 10000;
-        const QString keep = QStringLiteral(
-            " AND CROSSNUMBER <> :r AND (DATA IS NULL OR DATA <> :t) AND NOT EXISTS (SELECT 1 FROM skltovar k "
-            "WHERE k.STATE = 'S' AND %1 = %2 AND %3 = %4)")
-                                 .arg(store.dialect().fold(QStringLiteral("k.PARTNUMBER")),
-                                      store.dialect().fold(QStringLiteral("price.PARTNUMBER")),
-                                      store.dialect().fold(QStringLiteral("k.GROUPCODE")),
-                                      store.dialect().fold(QStringLiteral("price.GROUPCODE")));
         if (store.engine() == Engine::Sqlite) {
             retireByRowid();
             return;
         }
-        bool first = true;
-        QString lowP, lowG;
-        // One transaction for the whole pass: each chunk's commit would write every index page it touched
-        // again (the rows of a supplier lie scattered over the CROSSNUMBER index), which cost far more than
-        // the updates themselves. A cancelled pass is rolled back and retires nothing.
+        // The supplier's rows are visited in the order they lie in the table, a range of pages per
+        // statement, so each statement reads and rewrites neighbouring pages: visited in key order they lie
+        // scattered over the whole table, which made the pass several times slower. One transaction for the
+        // whole pass: a cancelled pass is rolled back and retires nothing.
         Transaction t(store);
-        for (;;) {
+        // The keys of own stock, folded once: the ranges below are read without indexes, so a test against
+        // skltovar itself would read the whole table for every range. With no such unit the test is left out.
+        const Dialect &d = store.dialect();
+        store.execute(QStringLiteral("DROP TABLE IF EXISTS pg_temp.dx_retire_keep"));
+        store.execute(QStringLiteral("CREATE TEMP TABLE dx_retire_keep AS SELECT DISTINCT %1 AS P, %2 AS G FROM skltovar "
+                                     "WHERE STATE = 'S' AND PARTNUMBER IS NOT NULL AND GROUPCODE IS NOT NULL")
+                          .arg(d.fold(QStringLiteral("PARTNUMBER")), d.fold(QStringLiteral("GROUPCODE"))));
+        store.execute(QStringLiteral("ANALYZE pg_temp.dx_retire_keep"));
+        QString retireIf = QStringLiteral(" AND CROSSNUMBER <> :r AND (DATA IS NULL OR DATA <> :t)");
+        SqlQuery kept(store, QStringLiteral("SELECT COUNT(*) AS N FROM pg_temp.dx_retire_keep"));
+        if (kept.exec().next() && kept.integer(QStringLiteral("N")) > 0)
+            retireIf += QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM pg_temp.dx_retire_keep WHERE P = %1 AND G = %2)")
+                            .arg(d.fold(QStringLiteral("price.PARTNUMBER")), d.fold(QStringLiteral("price.GROUPCODE")));
+        std::vector<std::pair<qint64, qint64>> pages; // page number, the supplier's rows on it
+        {
+            SqlQuery q(store, QStringLiteral("SELECT CAST((CAST(CAST(ctid AS TEXT) AS POINT))[0] AS BIGINT) AS B, "
+                                             "COUNT(*) AS N FROM price WHERE SUPPLIER = :s GROUP BY 1 ORDER BY 1"));
+            q.bind(QStringLiteral("s"), supplier).exec();
+            while (q.next())
+                pages.emplace_back(q.integer(QStringLiteral("B")), q.integer(QStringLiteral("N")));
+        }
+        // Rows rewritten by this pass move to pages past the ones read here or to pages of later ranges,
+        // where they no longer match (their CROSSNUMBER is the retired one).
+        // Each range is read page by page: right after a load the planner's figures for the supplier are
+        // stale and it would walk the supplier's whole part of the key index for every range instead.
+        store.execute(QStringLiteral("SET LOCAL enable_indexscan = off"));
+        store.execute(QStringLiteral("SET LOCAL enable_bitmapscan = off"));
+        const qint64 chunkRows = 20000, largestGap = 256;
+        size_t at = 0;
+        while (at < pages.size()) {
+            size_t end = at;
+            qint64 rows = 0;
+            do {
+                rows += pages[end].second;
+                ++end;
+            } while (end < pages.size() && rows < chunkRows && pages[end].first - pages[end - 1].first <= largestGap);
+            SqlQuery u(store, QStringLiteral("UPDATE price SET CROSSNUMBER = :r WHERE ctid >= CAST(:a AS TID) AND "
+                                             "ctid < CAST(:b AS TID) AND SUPPLIER = :s") + retireIf);
+            u.bind(QStringLiteral("r"), CrossNumbers::retired()).bind(QStringLiteral("s"), supplier);
+            u.bind(QStringLiteral("t"), stampText);
+            u.bind(QStringLiteral("a"), QStringLiteral("(%1,0)").arg(pages[at].first));
+            u.bind(QStringLiteral("b"), QStringLiteral("(%1,0)").arg(pages[end - 1].first + 1));
+            u.exec();
+            result.counters.retired += qMax(0, u.rowsAffected());
+            result.counters.examined += rows;
+            at = end;
+            listener.progress(result.counters);
             if (cancel.load()) {
                 result.cancelled = true;
                 result.counters.retired = 0;
                 return;
             }
-            const QString lower = first ? QString()
-                                        : QStringLiteral(" AND (PARTNUMBER, GROUPCODE) > (:lp, :lg)");
-            SqlQuery bound(store, QStringLiteral("SELECT PARTNUMBER, GROUPCODE FROM price WHERE SUPPLIER = :s%1 "
-                                                 "ORDER BY PARTNUMBER, GROUPCODE LIMIT 1 OFFSET %2")
-                                      .arg(lower)
-                                      .arg(chunk - 1));
-            bound.bind(QStringLiteral("s"), supplier);
-            if (!first)
-                bound.bind(QStringLiteral("lp"), lowP).bind(QStringLiteral("lg"), lowG);
-            bound.exec();
-            const bool more = bound.next();
-            QString highP, highG;
-            if (more) {
-                highP = bound.text(QStringLiteral("PARTNUMBER"));
-                highG = bound.text(QStringLiteral("GROUPCODE"));
-            }
-            const QString upper = more ? QStringLiteral(" AND (PARTNUMBER, GROUPCODE) <= (:hp, :hg)") : QString();
-            qint64 examined = chunk;
-            if (!more) {
-                SqlQuery c(store, QStringLiteral("SELECT COUNT(*) AS N FROM price WHERE SUPPLIER = :s%1").arg(lower));
-                c.bind(QStringLiteral("s"), supplier);
-                if (!first)
-                    c.bind(QStringLiteral("lp"), lowP).bind(QStringLiteral("lg"), lowG);
-                c.exec();
-                examined = c.next() ? c.integer(QStringLiteral("N")) : 0;
-            }
-            SqlQuery u(store, QStringLiteral("UPDATE price SET CROSSNUMBER = :r WHERE SUPPLIER = :s%1%2%3")
-                                  .arg(lower, upper, keep));
-            u.bind(QStringLiteral("r"), CrossNumbers::retired()).bind(QStringLiteral("s"), supplier);
-            u.bind(QStringLiteral("t"), stampText);
-            if (!first)
-                u.bind(QStringLiteral("lp"), lowP).bind(QStringLiteral("lg"), lowG);
-            if (more)
-                u.bind(QStringLiteral("hp"), highP).bind(QStringLiteral("hg"), highG);
-            u.exec();
-            result.counters.retired += qMax(0, u.rowsAffected());
-            result.counters.examined += examined;
-            listener.progress(result.counters);
-            if (!more)
-                break;
-            first = false;
-            lowP = highP;
-            lowG = highG;
         }
+        // Not left to the end of the transaction: the caller's transaction may go on after this one.
+        store.execute(QStringLiteral("RESET enable_indexscan"));
+        store.execute(QStringLiteral("RESET enable_bitmapscan"));
+        store.execute(QStringLiteral("DROP TABLE pg_temp.dx_retire_keep"));
         t.commit();
     }
 };
@@ -1046,8 +1102,10 @@ PriceImportResult PriceImport::run(const PriceImportOptions &options)
     reader.open();
     reader.readHeader();
     try {
-        im.beginSlice();
         im.batched = m_store.engine() == Engine::Postgres;
+        if (im.batched)
+            im.createStaging();
+        im.beginSlice();
         std::vector<UniLine> buffer;
         bool whole = reader.readLines(
             [&](const UniLine &l) {
