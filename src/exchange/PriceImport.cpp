@@ -612,6 +612,7 @@ public:
                 switch (answer.kind) {
                 case CrossAnswer::Add:
                     cross = answer.crossNumber.isEmpty() ? known.first() : answer.crossNumber;
+                    checkWidth(cross, QStringLiteral("cross"), QStringLiteral("CROSSNUMBER"));
                     break;
                 case CrossAnswer::New:
                     cross = nextCross();
@@ -1083,14 +1084,38 @@ PriceImportResult PriceImport::run(const PriceImportOptions &options)
     else
         im.dateValue = options.priceDate;
 
-    QString cacheSize;
-    if (m_store.engine() == Engine::Sqlite) {
-        SqlQuery c(m_store, QStringLiteral("PRAGMA cache_size"));
-        c.exec();
-        if (c.next())
-            cacheSize = c.value(0).toString();
-        m_store.execute(QStringLiteral("PRAGMA cache_size=-131072"));
-    }
+    // SQLite, for the load's duration on this connection: a bigger page cache, and no per-row width and range
+    // checks by the engine — every value the load writes was checked against the schema before, with the
+    // same messages (the checks cost a tenth of a large load). Both are put back however the load ends.
+    struct SqliteLoadSettings
+    {
+        Store &store;
+        QString cacheSize;
+        explicit SqliteLoadSettings(Store &s)
+            : store(s)
+        {
+            if (store.engine() != Engine::Sqlite)
+                return;
+            SqlQuery c(store, QStringLiteral("PRAGMA cache_size"));
+            c.exec();
+            if (c.next())
+                cacheSize = c.value(0).toString();
+            store.execute(QStringLiteral("PRAGMA cache_size=-131072"));
+            store.execute(QStringLiteral("PRAGMA ignore_check_constraints=ON"));
+        }
+        ~SqliteLoadSettings()
+        {
+            if (store.engine() != Engine::Sqlite)
+                return;
+            try {
+                store.execute(QStringLiteral("PRAGMA ignore_check_constraints=OFF"));
+                if (!cacheSize.isEmpty())
+                    store.execute(QStringLiteral("PRAGMA cache_size=%1").arg(cacheSize.toInt()));
+            } catch (const StoreError &) {
+                // The connection is failing anyway; the next statement reports it.
+            }
+        }
+    } settings(m_store);
 
     im.loadCaches();
     im.prepare();
@@ -1159,8 +1184,6 @@ PriceImportResult PriceImport::run(const PriceImportOptions &options)
     }
     im.tx.reset();
     im.closeLog();
-    if (!cacheSize.isEmpty())
-        m_store.execute(QStringLiteral("PRAGMA cache_size=%1").arg(cacheSize.toInt()));
     m_listener.progress(im.result.counters);
     m_listener.state(QStringLiteral("Загрузка завершена"));
     return im.result;

@@ -505,3 +505,19 @@ TEST_P(PriceImportTest, LookupFilterKeepsTheAnswersAndNoticesOtherWriters)
     EXPECT_EQ(priceOf(QStringLiteral("LATER"), QStringLiteral("CROSSNUMBER")), QStringLiteral("0000000700"));
     EXPECT_EQ(count(store(), QStringLiteral("cross"), QStringLiteral("PARTNUMBER = 'N1'")), 1);
 }
+
+// The load relies on its own checks while it runs; once it ends, however it ends, the store's own checks
+// apply again to everything else written on the connection.
+TEST_P(PriceImportTest, StoreChecksApplyAgainAfterALoad)
+{
+    const auto tooLongWrite = [&] {
+        SqlQuery q(store(), QStringLiteral("INSERT INTO \"cross\" (PARTNUMBER, SHORTPARTNUMBER, CROSSNUMBER) VALUES (:p, :s, :c)"));
+        q.bind(QStringLiteral("p"), QStringLiteral("X")).bind(QStringLiteral("s"), QStringLiteral("X"));
+        q.bind(QStringLiteral("c"), QStringLiteral("00000000001")).exec();
+    };
+    EXPECT_TRUE(load({Header, QStringLiteral("ab\tP1\tn\t100")}).error.isEmpty());
+    EXPECT_THROW(tooLongWrite(), StoreError);
+    const PriceImportResult refused = load({Header, QStringLiteral("ab\tP2\tn\t100\t99999")});
+    EXPECT_FALSE(refused.error.isEmpty());
+    EXPECT_THROW(tooLongWrite(), StoreError);
+}
