@@ -328,9 +328,10 @@ int main(int argc, char **argv)
             std::printf("filled %lld cross and %lld price rows in %.1f s\n", crossRows, priceRows, t.elapsed() / 1000.0);
         }
 
-        // (c) Baseline first: the sqlite3 shell imports the same lines into an indexed table of the same shape.
+        // (c) The baseline: the sqlite3 shell imports the same lines into an indexed table of the same shape. It
+        // runs right before each load and each load is compared with its own baseline, so that the shared
+        // machine's changing speed falls on both sides of a ratio.
         const QString baseDb = QDir(dir).filePath(QStringLiteral("baseline.sqlite"));
-        QFile::remove(baseDb);
         auto shell = [&](const QStringList &commands) {
             QProcess sh;
             sh.start(QStringLiteral("sqlite3"), QStringList{baseDb} + commands);
@@ -339,20 +340,26 @@ int main(int argc, char **argv)
             if (!shellErrors.isEmpty())
                 std::fprintf(stderr, "sqlite3: %s\n", shellErrors.left(400).constData());
         };
-        shell({QStringLiteral("CREATE TABLE uni (G TEXT, P TEXT, N TEXT, PR INTEGER, S0, S1, S2, S3, S4, S5, S6, S7, S8); "
-                              "CREATE UNIQUE INDEX I_UNI ON uni (P, G);")});
-        t.restart();
-        const double childCpu0 = cpuSeconds(RUSAGE_CHILDREN);
-        shell({QStringLiteral(".mode tabs"), QStringLiteral(".import --skip 1 ") + uni + QStringLiteral(" uni")});
-        const double baseline = t.elapsed() / 1000.0;
-        const double baselineCpu = cpuSeconds(RUSAGE_CHILDREN) - childCpu0;
+        struct Timing
         {
+            double seconds = 0, cpu = 0;
+        };
+        auto sqliteBaseline = [&](const char *label) {
+            QFile::remove(baseDb);
+            shell({QStringLiteral("CREATE TABLE uni (G TEXT, P TEXT, N TEXT, PR INTEGER, S0, S1, S2, S3, S4, S5, S6, S7, S8); "
+                                  "CREATE UNIQUE INDEX I_UNI ON uni (P, G);")});
+            t.restart();
+            const double childCpu0 = cpuSeconds(RUSAGE_CHILDREN);
+            shell({QStringLiteral(".mode tabs"), QStringLiteral(".import --skip 1 ") + uni + QStringLiteral(" uni")});
+            Timing r{t.elapsed() / 1000.0, cpuSeconds(RUSAGE_CHILDREN) - childCpu0};
             QProcess countRows;
             countRows.start(QStringLiteral("sqlite3"), {baseDb, QStringLiteral("SELECT COUNT(*) FROM uni")});
             countRows.waitForFinished(-1);
-            std::printf("baseline rows: %s", countRows.readAllStandardOutput().constData());
-        }
-        std::printf("%-34s %8.2f s (cpu %6.2f s)\n", "(c) baseline sqlite3 .import", baseline, baselineCpu);
+            std::printf("%-34s %8.2f s (cpu %6.2f s)  rows %s", label, r.seconds, r.cpu,
+                        countRows.readAllStandardOutput().constData());
+            return r;
+        };
+        const Timing baseA = sqliteBaseline("(c) baseline sqlite3 .import");
 
         // On PostgreSQL the baseline is psql's \copy of the same lines into such a table in the store's schema.
         double pgBaseline = 0;
@@ -394,6 +401,7 @@ int main(int argc, char **argv)
         const QString only = opt(QStringLiteral("only"), QString());
         if (only == QLatin1String("a"))
             return 0;
+        const Timing baseB = sqliteBaseline("(c) baseline again, before (b)");
         const Run b = load(store, uni, log, true);
         print("(b) second load (full reload)", b);
         std::printf("    of which retirement pass over %lld rows: %.2f s\n", b.result.counters.examined, b.retireSeconds);
@@ -412,10 +420,10 @@ int main(int argc, char **argv)
             retiredRows = d.result.counters.retired;
             examinedRows = d.result.counters.examined;
         }
-        std::printf("\nratios against the baseline (%.2f s): first load %.2fx, second load %.2fx\n", baseline,
-                    a.seconds / baseline, b.seconds / baseline);
+        std::printf("\nratios against the baseline run before each load (%.2f s, %.2f s): first load %.2fx, second load %.2fx\n",
+                    baseA.seconds, baseB.seconds, a.seconds / baseA.seconds, b.seconds / baseB.seconds);
         std::printf("cpu-time ratios (the machine is shared; cpu time is steadier): first load %.2fx, second load %.2fx\n",
-                    a.cpu / baselineCpu, b.cpu / baselineCpu);
+                    a.cpu / baseA.cpu, b.cpu / baseB.cpu);
         if (pgBaseline > 0)
             std::printf("ratios against the PostgreSQL baseline (%.2f s): first load %.2fx, second load %.2fx\n", pgBaseline,
                         a.seconds / pgBaseline, b.seconds / pgBaseline);

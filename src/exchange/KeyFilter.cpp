@@ -6,11 +6,16 @@ namespace {
 
 constexpr int Probes = 7; // optimal for ten bits a key
 
-// Two independent hashes; the probes are h1 + i * h2.
+// One hash of the key, and a second derived from it by a 64-bit mix; the probes are h1 + i * h2.
 inline void hashes(QByteArrayView key, quint64 &h1, quint64 &h2)
 {
     h1 = qHashBits(key.data(), size_t(key.size()), 0x9e3779b97f4a7c15ULL);
-    h2 = qHashBits(key.data(), size_t(key.size()), 0xc2b2ae3d27d4eb4fULL) | 1;
+    quint64 x = h1 ^ (h1 >> 33);
+    x *= 0xff51afd7ed558ccdULL;
+    x ^= x >> 33;
+    x *= 0xc4ceb9fe1a85ec53ULL;
+    x ^= x >> 33;
+    h2 = x | 1;
 }
 
 } // namespace
