@@ -54,12 +54,26 @@ namespace {
 
 const QByteArray Dashes = "----+------+-------------------------------------------------------------------";
 
-bool allDigits(const QString &s)
+// The list price of a field in hundredths, read from the bytes as the field's text would be (trimmed of codes
+// up to 32, NULs dropped); 0 when it is not all digits, empty, or longer than 15 digits.
+qint64 listPriceOf(QByteArrayView bytes)
 {
-    for (QChar c : s)
-        if (c < u'0' || c > u'9')
-            return false;
-    return true;
+    qsizetype b = 0, e = bytes.size();
+    while (b < e && quint8(bytes[b]) <= 32)
+        ++b;
+    while (e > b && quint8(bytes[e - 1]) <= 32)
+        --e;
+    qint64 value = 0;
+    int digits = 0;
+    for (qsizetype i = b; i < e; ++i) {
+        const char ch = bytes[i];
+        if (ch == '\0')
+            continue;
+        if (ch < '0' || ch > '9' || ++digits > 15)
+            return 0;
+        value = value * 10 + (ch - '0');
+    }
+    return value;
 }
 
 QString cut(const QString &s, const QString &table, const QString &column)
@@ -541,9 +555,8 @@ public:
         if (name.size() > nameWidth) // the column is narrower than some names: cut on purpose
             name.truncate(nameWidth);
 
-        const QString priceText = f.size() > 3 ? UniReader::field(f[3]) : QString();
         // More than 15 digits cannot be a price in hundredths and would overflow the arithmetic.
-        const qint64 listPrice = priceText.size() <= 15 && allDigits(priceText) ? priceText.toLongLong() : 0;
+        const qint64 listPrice = f.size() > 3 ? listPriceOf(f[3]) : 0;
         if (listPrice <= 0) {
             writeLog("0003", l);
             return true;

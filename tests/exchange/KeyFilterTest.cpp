@@ -19,3 +19,20 @@ TEST(KeyFilter, NeverLosesAKeyAndRarelyClaimsAnAbsentOne)
     EXPECT_LT(claimed, n / 50); // about 1 % expected at ten bits a key
     EXPECT_FALSE(KeyFilter(0).mayContain(QByteArrayView("anything")));
 }
+
+#include "catalogue/cross/CrossNumbers.h"
+
+#include <QList>
+#include <QString>
+
+TEST(CrossNumbers, FormatGivesTenDigitsWithLeadingZeros)
+{
+    const QList<QPair<qint64, QString>> cases = {{0, QStringLiteral("0000000000")},
+                                                 {1, QStringLiteral("0000000001")},
+                                                 {1234567, QStringLiteral("0001234567")},
+                                                 {9999999999LL, QStringLiteral("9999999999")}};
+    for (const auto &c : cases) {
+        EXPECT_EQ(CrossNumbers::format(c.first), c.second);
+        EXPECT_EQ(CrossNumbers::parse(c.second), c.first);
+    }
+}

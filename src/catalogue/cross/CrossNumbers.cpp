@@ -15,7 +15,16 @@ qint64 CrossNumbers::allocationLockKey() { return AllocationLockKey; }
 
 QString CrossNumbers::format(qint64 number)
 {
-    return QStringLiteral("%1").arg(number, 10, 10, QLatin1Char('0'));
+    // Filled digit by digit: a large price list formats hundreds of thousands of new numbers.
+    if (number < 0 || number > 9999999999LL)
+        return QStringLiteral("%1").arg(number, 10, 10, QLatin1Char('0'));
+    QString text(10, Qt::Uninitialized);
+    QChar *digits = text.data();
+    for (int i = 9; i >= 0; --i) {
+        digits[i] = QChar(char16_t(u'0' + number % 10));
+        number /= 10;
+    }
+    return text;
 }
 
 qint64 CrossNumbers::parse(const QString &text)
