@@ -7,6 +7,7 @@
 #include <QSqlError>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -65,6 +66,7 @@ BulkStatement::BulkStatement(Store &store, const QString &sql)
             != SQLITE_OK)
             throw StoreError(Store::describeError(QString::fromUtf8(sqlite3_errmsg(db))));
         m_buffers.resize(size_t(sqlite3_bind_parameter_count(m_stmt)));
+        m_kept.assign(m_buffers.size(), 0);
         return;
     }
     m_q = QSqlQuery(store.database());
@@ -100,6 +102,8 @@ BulkStatement &BulkStatement::add(const QVariant &v)
         return *this;
     }
     const int i = ++m_n;
+    if (size_t(i) <= m_kept.size())
+        m_kept[size_t(i - 1)] = 0;
     if (v.isNull()) {
         sqlite3_bind_null(m_stmt, i);
     } else {
@@ -134,10 +138,26 @@ BulkStatement &BulkStatement::add(const QVariant &v)
 
 BulkStatement &BulkStatement::add(qint64 value)
 {
-    if (!m_stmt)
+    if (!m_stmt) {
         m_q.bindValue(m_n++, value);
-    else
-        sqlite3_bind_int64(m_stmt, ++m_n, value);
+        return *this;
+    }
+    const int i = ++m_n;
+    if (size_t(i) <= m_kept.size())
+        m_kept[size_t(i - 1)] = 0;
+    sqlite3_bind_int64(m_stmt, i, value);
+    return *this;
+}
+
+BulkStatement &BulkStatement::addKept(const QVariant &value)
+{
+    if (!m_stmt || size_t(m_n + 1) > m_kept.size() || !m_kept[size_t(m_n)]) {
+        add(value);
+        if (m_stmt && size_t(m_n) <= m_kept.size())
+            m_kept[size_t(m_n - 1)] = 1;
+        return *this;
+    }
+    ++m_n;
     return *this;
 }
 
@@ -148,6 +168,8 @@ BulkStatement &BulkStatement::addText(const QString &value)
         return *this;
     }
     const int i = ++m_n;
+    if (size_t(i) <= m_kept.size())
+        m_kept[size_t(i - 1)] = 0;
     if (value.isEmpty()) {
         sqlite3_bind_null(m_stmt, i);
         return *this;
@@ -196,6 +218,7 @@ BulkStatement &BulkStatement::exec()
         const QString message = sqliteError();
         sqlite3_reset(m_stmt);
         sqlite3_clear_bindings(m_stmt);
+        std::fill(m_kept.begin(), m_kept.end(), 0);
         throw StoreError(message);
     }
     m_affected = sqlite3_changes(sqlite3_db_handle(m_stmt));

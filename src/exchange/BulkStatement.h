@@ -23,6 +23,9 @@ public:
 
     BulkStatement &add(const QVariant &value);
     BulkStatement &add(qint64 value);
+    // A value that stays the same at this position for every row of the statement's use: bound the first
+    // time only (the engine keeps bindings from row to row).
+    BulkStatement &addKept(const QVariant &value);
     // Text bound without a QVariant on the way (the import's hot path); empty is NULL.
     BulkStatement &addText(const QString &value);
     // A text value in the form this statement binds fastest (UTF-8 bytes on SQLite); empty is NULL.
@@ -45,6 +48,7 @@ private:
     QSqlQuery m_q;
     // One buffer per parameter, reused from row to row: text is bound from it without the engine's copy.
     std::vector<QByteArray> m_buffers;
+    std::vector<char> m_kept; // per parameter: holds a value bound by addKept
     void bindBytes(int i, const char *data, qsizetype size);
     int m_n = 0;
     int m_affected = 0;

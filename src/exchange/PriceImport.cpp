@@ -493,9 +493,9 @@ public:
         st.addText(r.name).addText(r.cross).add(r.purchase).add(r.retail);
         for (int q : r.stock)
             st.add(qint64(q));
-        st.add(supNameValue).add(stampValue).add(dateBound);
+        st.addKept(supNameValue).addKept(stampValue).addKept(dateBound);
     }
-    void bindKey(Stmt &st, const PriceRow &r) { st.add(supplierValue).addText(r.part).addText(r.code); }
+    void bindKey(Stmt &st, const PriceRow &r) { st.addKept(supplierValue).addText(r.part).addText(r.code); }
 
     bool takeRetired(const PriceRow &row)
     {
@@ -702,7 +702,7 @@ public:
             priceRefresh->addText(row.name).add(row.retail);
             for (int q : row.stock)
                 priceRefresh->add(qint64(q));
-            priceRefresh->add(supNameValue).add(stampValue).add(dateBound);
+            priceRefresh->addKept(supNameValue).addKept(stampValue).addKept(dateBound);
             bindKey(*priceRefresh, row);
             priceRefresh->addText(row.cross).add(row.purchase).exec();
             if (priceRefresh->affected() > 0)

@@ -43,4 +43,19 @@ TEST_P(BulkStatementTest, TextRoundTripsThroughReusedBuffers)
     }
 }
 
+
+// A kept value is bound once and stays for the following rows; a plain value at its place replaces it,
+// and the next kept value is bound again.
+TEST_P(BulkStatementTest, KeptValuesStayUntilReplaced)
+{
+    BulkStatement insert(store(), QStringLiteral("INSERT INTO \"cross\" (PARTNUMBER, SHORTPARTNUMBER, CROSSNUMBER) VALUES (?, ?, ?)"));
+    const QVariant first = insert.text(QStringLiteral("0000000001")), second = insert.text(QStringLiteral("0000000002"));
+    insert.addText(QStringLiteral("A")).addText(QStringLiteral("A")).addKept(first).exec();
+    insert.addText(QStringLiteral("B")).addText(QStringLiteral("B")).addKept(first).exec();
+    insert.addText(QStringLiteral("C")).addText(QStringLiteral("C")).add(second).exec();
+    insert.addText(QStringLiteral("D")).addText(QStringLiteral("D")).addKept(first).exec();
+    EXPECT_EQ(scalar(store(), QStringLiteral("SELECT COUNT(*) FROM \"cross\" WHERE CROSSNUMBER = '0000000001'")), QStringLiteral("3"));
+    EXPECT_EQ(scalar(store(), QStringLiteral("SELECT CROSSNUMBER FROM \"cross\" WHERE PARTNUMBER = 'C'")), QStringLiteral("0000000002"));
+}
+
 INSTANTIATE_ENGINES(BulkStatementTest);
