@@ -329,8 +329,8 @@ int main(int argc, char **argv)
         }
 
         // (c) The baseline: the sqlite3 shell imports the same lines into an indexed table of the same shape. It
-        // runs right before each load and each load is compared with its own baseline, so that the shared
-        // machine's changing speed falls on both sides of a ratio.
+        // runs right before and right after each load and each load is compared with the mean of the two, so
+        // that the shared machine's changing speed falls on both sides of a ratio.
         const QString baseDb = QDir(dir).filePath(QStringLiteral("baseline.sqlite"));
         auto shell = [&](const QStringList &commands) {
             QProcess sh;
@@ -359,7 +359,7 @@ int main(int argc, char **argv)
                         countRows.readAllStandardOutput().constData());
             return r;
         };
-        const Timing baseA = sqliteBaseline("(c) baseline sqlite3 .import");
+        const Timing baseA0 = sqliteBaseline("(c) baseline sqlite3 .import");
 
         // On PostgreSQL the baseline is psql's \copy of the same lines into such a table in the store's schema.
         double pgBaseline = 0;
@@ -401,9 +401,13 @@ int main(int argc, char **argv)
         const QString only = opt(QStringLiteral("only"), QString());
         if (only == QLatin1String("a"))
             return 0;
-        const Timing baseB = sqliteBaseline("(c) baseline again, before (b)");
+        const Timing baseAB = sqliteBaseline("(c) baseline after (a), before (b)");
         const Run b = load(store, uni, log, true);
         print("(b) second load (full reload)", b);
+        const Timing baseB2 = sqliteBaseline("(c) baseline after (b)");
+        // Each load against the mean of the baselines just before and just after it.
+        const Timing baseA{(baseA0.seconds + baseAB.seconds) / 2, (baseA0.cpu + baseAB.cpu) / 2};
+        const Timing baseB{(baseAB.seconds + baseB2.seconds) / 2, (baseAB.cpu + baseB2.cpu) / 2};
         std::printf("    of which retirement pass over %lld rows: %.2f s\n", b.result.counters.examined, b.retireSeconds);
         if (only == QLatin1String("b"))
             return 0;
@@ -420,7 +424,7 @@ int main(int argc, char **argv)
             retiredRows = d.result.counters.retired;
             examinedRows = d.result.counters.examined;
         }
-        std::printf("\nratios against the baseline run before each load (%.2f s, %.2f s): first load %.2fx, second load %.2fx\n",
+        std::printf("\nratios against the baselines around each load (%.2f s, %.2f s): first load %.2fx, second load %.2fx\n",
                     baseA.seconds, baseB.seconds, a.seconds / baseA.seconds, b.seconds / baseB.seconds);
         std::printf("cpu-time ratios (the machine is shared; cpu time is steadier): first load %.2fx, second load %.2fx\n",
                     a.cpu / baseA.cpu, b.cpu / baseB.cpu);
