@@ -322,6 +322,21 @@ public:
         return version;
     }
 
+    qint64 crossRowCount()
+    {
+        Stmt n(store, QStringLiteral("SELECT COUNT(*) FROM \"cross\""));
+        n.exec();
+        const qint64 rows = n.next() ? n.value(0).toLongLong() : 0;
+        n.finish();
+        return rows;
+    }
+
+    // The lines the whole file holds, judged by the length of those read so far.
+    qint64 expectedLines() const
+    {
+        return QFileInfo(options.file).size() / qMax<qint64>(1, bytesSeen / qMax<qint64>(1, linesSeen));
+    }
+
     void sliceDone()
     {
         if (filterDecided || batched || store.engine() != Engine::Sqlite || options.lookupFilter == 0 || linesSeen == 0)
@@ -333,21 +348,13 @@ public:
         }
         // A search costs a few times what reading one dictionary row costs: the filter pays when the searches it
         // will spare outnumber a quarter of the dictionary.
-        const qint64 remaining = (QFileInfo(options.file).size() - bytesSeen) / qMax<qint64>(1, bytesSeen / linesSeen);
-        Stmt n(store, QStringLiteral("SELECT COUNT(*) FROM \"cross\""));
-        n.exec();
-        const qint64 crossRows = n.next() ? n.value(0).toLongLong() : 0;
-        n.finish();
-        wantFilter = misses * 2 >= linesSeen && remaining * misses / linesSeen >= crossRows / 4;
+        const qint64 remaining = qMax<qint64>(0, expectedLines() - linesSeen);
+        wantFilter = misses * 2 >= linesSeen && remaining * misses / linesSeen >= crossRowCount() / 4;
     }
 
     void buildFilter()
     {
-        Stmt n(store, QStringLiteral("SELECT COUNT(*) FROM \"cross\""));
-        n.exec();
-        const qint64 crossRows = n.next() ? n.value(0).toLongLong() : 0;
-        n.finish();
-        const qint64 expected = crossRows + qMax<qint64>(QFileInfo(options.file).size() / qMax<qint64>(1, bytesSeen / qMax<qint64>(1, linesSeen)), 0);
+        const qint64 expected = crossRowCount() + expectedLines();
         partFilter = std::make_unique<KeyFilter>(expected);
         shortFilter = std::make_unique<KeyFilter>(expected);
         Stmt all(store, QStringLiteral("SELECT PARTNUMBER, SHORTPARTNUMBER FROM \"cross\""));
