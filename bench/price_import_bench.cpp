@@ -30,6 +30,7 @@
 #include <random>
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -331,6 +332,8 @@ int main(int argc, char **argv)
         // (c) The baseline: the sqlite3 shell imports the same lines into an indexed table of the same shape. It
         // runs right before and right after each load and each load is compared with the mean of the two, so
         // that the shared machine's changing speed falls on both sides of a ratio.
+        // The filled store was just written: its gigabyte goes to disk now, not during the timed runs.
+        ::sync();
         const QString baseDb = QDir(dir).filePath(QStringLiteral("baseline.sqlite"));
         auto shell = [&](const QStringList &commands) {
             QProcess sh;

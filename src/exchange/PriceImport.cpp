@@ -1104,9 +1104,11 @@ PriceImportResult PriceImport::run(const PriceImportOptions &options)
     else
         im.dateValue = options.priceDate;
 
-    // SQLite, for the load's duration on this connection: a bigger page cache, and no per-row width and range
-    // checks by the engine — every value the load writes was checked against the schema before, with the
-    // same messages (the checks cost a tenth of a large load). Both are put back however the load ends.
+    // SQLite, for the load's duration on this connection: a page cache of 32 MB, and no per-row width and
+    // range checks by the engine — every value the load writes was checked against the schema before, with
+    // the same messages (the checks cost a tenth of a large load). Both are put back however the load ends.
+    // A bigger cache measured slower: the load's pages are scattered over big indexes and are read back
+    // from the system's file cache cheaply, while a large cache keeps claiming fresh memory.
     struct SqliteLoadSettings
     {
         Store &store;
@@ -1120,7 +1122,7 @@ PriceImportResult PriceImport::run(const PriceImportOptions &options)
             c.exec();
             if (c.next())
                 cacheSize = c.value(0).toString();
-            store.execute(QStringLiteral("PRAGMA cache_size=-131072"));
+            store.execute(QStringLiteral("PRAGMA cache_size=-32768"));
             store.execute(QStringLiteral("PRAGMA ignore_check_constraints=ON"));
         }
         ~SqliteLoadSettings()
