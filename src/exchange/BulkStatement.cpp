@@ -101,9 +101,7 @@ BulkStatement &BulkStatement::add(const QVariant &v)
         m_q.bindValue(m_n++, v);
         return *this;
     }
-    const int i = ++m_n;
-    if (size_t(i) <= m_kept.size())
-        m_kept[size_t(i - 1)] = 0;
+    const int i = nextParameter();
     if (v.isNull()) {
         sqlite3_bind_null(m_stmt, i);
     } else {
@@ -142,9 +140,7 @@ BulkStatement &BulkStatement::add(qint64 value)
         m_q.bindValue(m_n++, value);
         return *this;
     }
-    const int i = ++m_n;
-    if (size_t(i) <= m_kept.size())
-        m_kept[size_t(i - 1)] = 0;
+    const int i = nextParameter();
     sqlite3_bind_int64(m_stmt, i, value);
     return *this;
 }
@@ -167,28 +163,34 @@ BulkStatement &BulkStatement::addText(const QString &value)
         m_q.bindValue(m_n++, value.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(value));
         return *this;
     }
-    const int i = ++m_n;
-    if (size_t(i) <= m_kept.size())
-        m_kept[size_t(i - 1)] = 0;
+    const int i = nextParameter();
     if (value.isEmpty()) {
         sqlite3_bind_null(m_stmt, i);
         return *this;
     }
-    if (size_t(i) > m_buffers.size()) // the engine reports the index as out of range
-        m_buffers.resize(size_t(i));
-    QByteArray &b = m_buffers[size_t(i - 1)];
-    if (b.size() < value.size() * 3)
-        b.resize(value.size() * 3);
-    const char *end = toUtf8(value.constData(), value.size(), b.data());
-    sqlite3_bind_text(m_stmt, i, b.constData(), int(end - b.constData()), SQLITE_STATIC);
+    const QByteArrayView text = utf8(value, buffer(i));
+    sqlite3_bind_text(m_stmt, i, text.data(), int(text.size()), SQLITE_STATIC);
     return *this;
+}
+
+QByteArray &BulkStatement::buffer(int i)
+{
+    if (size_t(i) > m_buffers.size()) // past the statement's parameters: the engine reports it
+        m_buffers.resize(size_t(i));
+    return m_buffers[size_t(i - 1)];
+}
+
+int BulkStatement::nextParameter()
+{
+    const int i = ++m_n;
+    if (size_t(i) <= m_kept.size())
+        m_kept[size_t(i - 1)] = 0;
+    return i;
 }
 
 void BulkStatement::bindBytes(int i, const char *data, qsizetype size)
 {
-    if (size_t(i) > m_buffers.size())
-        m_buffers.resize(size_t(i));
-    QByteArray &b = m_buffers[size_t(i - 1)];
+    QByteArray &b = buffer(i);
     if (b.size() < size)
         b.resize(size);
     std::memcpy(b.data(), data, size_t(size));

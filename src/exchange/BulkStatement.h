@@ -50,6 +50,8 @@ private:
     std::vector<QByteArray> m_buffers;
     std::vector<char> m_kept; // per parameter: holds a value bound by addKept
     void bindBytes(int i, const char *data, qsizetype size);
+    QByteArray &buffer(int i);
+    int nextParameter(); // the next parameter's index; a kept value there is replaced
     int m_n = 0;
     int m_affected = 0;
     bool m_hasRow = false;

@@ -876,6 +876,25 @@ public:
         return true;
     }
 
+    // The keys of own stock, folded once into a temporary table: tested row by row against skltovar itself,
+    // each price row would fold and scan every unit in stock. Gives the clause that keeps those rows, or
+    // nothing when there is no such unit.
+    QString ownStockKept()
+    {
+        const Dialect &d = store.dialect();
+        store.execute(QStringLiteral("DROP TABLE IF EXISTS dx_retire_keep"));
+        store.execute(QStringLiteral("CREATE TEMP TABLE dx_retire_keep AS SELECT DISTINCT %1 AS P, %2 AS G FROM skltovar "
+                                     "WHERE STATE = 'S' AND PARTNUMBER IS NOT NULL AND GROUPCODE IS NOT NULL")
+                          .arg(d.fold(QStringLiteral("PARTNUMBER")), d.fold(QStringLiteral("GROUPCODE"))));
+        SqlQuery kept(store, QStringLiteral("SELECT COUNT(*) AS N FROM dx_retire_keep"));
+        if (!kept.exec().next() || kept.integer(QStringLiteral("N")) == 0)
+            return {};
+        store.execute(QStringLiteral("CREATE INDEX dx_retire_keep_key ON dx_retire_keep (P, G)"));
+        store.execute(QStringLiteral("ANALYZE dx_retire_keep"));
+        return QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM dx_retire_keep WHERE P = %1 AND G = %2)")
+            .arg(d.fold(QStringLiteral("price.PARTNUMBER")), d.fold(QStringLiteral("price.GROUPCODE")));
+    }
+
     // SQLite: the supplier's rows are visited in table order, so each chunk reads and writes neighbouring
     // pages instead of pages scattered over the whole table. A chunk is a rowid range; it is closed early
     // where the supplier's rows thin out, so the other rows a range scans stay a small multiple of its own.
@@ -884,23 +903,7 @@ public:
         // One transaction for the whole pass: a commit a chunk would write the CROSSNUMBER index pages it
         // touched (scattered all over it) again each time. A cancelled pass is rolled back and retires nothing.
         Transaction t(store);
-        // The keys of own stock, folded once: compared row by row, each price row would fold and scan every
-        // unit in stock. With no such unit the test is left out.
-        store.execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS dx_retire_keep (P TEXT NOT NULL, G TEXT NOT NULL, "
-                                     "PRIMARY KEY (P, G)) WITHOUT ROWID"));
-        store.execute(QStringLiteral("DELETE FROM temp.dx_retire_keep"));
-        store.execute(QStringLiteral("INSERT OR IGNORE INTO temp.dx_retire_keep SELECT dx_upper(PARTNUMBER), dx_upper(GROUPCODE) "
-                                     "FROM skltovar WHERE STATE = 'S' AND PARTNUMBER IS NOT NULL AND GROUPCODE IS NOT NULL"));
-        bool ownStock = false;
-        {
-            SqlQuery any(store, QStringLiteral("SELECT COUNT(*) AS N FROM temp.dx_retire_keep"));
-            any.exec();
-            ownStock = any.next() && any.integer(QStringLiteral("N")) > 0;
-        }
-        QString keep = QStringLiteral("CROSSNUMBER <> ? AND (DATA IS NULL OR DATA <> ?)");
-        if (ownStock)
-            keep += QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM temp.dx_retire_keep WHERE P = dx_upper(price.PARTNUMBER) "
-                                   "AND G = dx_upper(price.GROUPCODE))");
+        const QString keep = QStringLiteral("CROSSNUMBER <> ? AND (DATA IS NULL OR DATA <> ?)") + ownStockKept();
         std::vector<qint64> rowids;
         QVariant retiredValue, supplierText, stampValue;
         {
@@ -973,7 +976,7 @@ public:
             }
             store.execute(store.dialect().createIndex(priceTable, *crossIndex));
         }
-        store.execute(QStringLiteral("DROP TABLE temp.dx_retire_keep"));
+        store.execute(QStringLiteral("DROP TABLE dx_retire_keep"));
         t.commit();
         listener.progress(result.counters);
     }
@@ -990,19 +993,7 @@ public:
         // scattered over the whole table, which made the pass several times slower. One transaction for the
         // whole pass: a cancelled pass is rolled back and retires nothing.
         Transaction t(store);
-        // The keys of own stock, folded once: the ranges below are read without indexes, so a test against
-        // skltovar itself would read the whole table for every range. With no such unit the test is left out.
-        const Dialect &d = store.dialect();
-        store.execute(QStringLiteral("DROP TABLE IF EXISTS pg_temp.dx_retire_keep"));
-        store.execute(QStringLiteral("CREATE TEMP TABLE dx_retire_keep AS SELECT DISTINCT %1 AS P, %2 AS G FROM skltovar "
-                                     "WHERE STATE = 'S' AND PARTNUMBER IS NOT NULL AND GROUPCODE IS NOT NULL")
-                          .arg(d.fold(QStringLiteral("PARTNUMBER")), d.fold(QStringLiteral("GROUPCODE"))));
-        store.execute(QStringLiteral("ANALYZE pg_temp.dx_retire_keep"));
-        QString retireIf = QStringLiteral(" AND CROSSNUMBER <> :r AND (DATA IS NULL OR DATA <> :t)");
-        SqlQuery kept(store, QStringLiteral("SELECT COUNT(*) AS N FROM pg_temp.dx_retire_keep"));
-        if (kept.exec().next() && kept.integer(QStringLiteral("N")) > 0)
-            retireIf += QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM pg_temp.dx_retire_keep WHERE P = %1 AND G = %2)")
-                            .arg(d.fold(QStringLiteral("price.PARTNUMBER")), d.fold(QStringLiteral("price.GROUPCODE")));
+        const QString retireIf = QStringLiteral(" AND CROSSNUMBER <> :r AND (DATA IS NULL OR DATA <> :t)") + ownStockKept();
         std::vector<std::pair<qint64, qint64>> pages; // page number, the supplier's rows on it
         {
             SqlQuery q(store, QStringLiteral("SELECT CAST((CAST(CAST(ctid AS TEXT) AS POINT))[0] AS BIGINT) AS B, "
@@ -1046,7 +1037,7 @@ public:
         // Not left to the end of the transaction: the caller's transaction may go on after this one.
         store.execute(QStringLiteral("RESET enable_indexscan"));
         store.execute(QStringLiteral("RESET enable_bitmapscan"));
-        store.execute(QStringLiteral("DROP TABLE pg_temp.dx_retire_keep"));
+        store.execute(QStringLiteral("DROP TABLE dx_retire_keep"));
         t.commit();
     }
 };
