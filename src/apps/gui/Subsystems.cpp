@@ -1,5 +1,6 @@
 #include "Subsystems.h"
 
+#include "apps/gui/CashDeskWiring.h"
 #include "catalogue/PriceTableModel.h"
 #include "catalogue/cross/ui/CrossPanel.h"
 #include "catalogue/ui/GroupsDialog.h"
@@ -91,6 +92,7 @@ void Subsystems::install(TformMain &main)
     installClients();
     installReports();
     installExchange();
+    installCashDesk(main);
     connect(&main, &TformMain::loggedIn, this, &Subsystems::loggedIn);
     main.installEventFilter(this);
 }
