@@ -276,49 +276,46 @@ CashDesk::Outcome CashDesk::reverseAndCancel()
     return {st == 1, RegisterStatus::text(Column::Cancel, st)};
 }
 
-bool CashDesk::actionCashPost()
+CashDesk::Outcome CashDesk::miniFpCommand(const QString &command)
 {
-    setStatus(QStringLiteral("Оплата чека: ..."));
+    QString reply;
+    m_fp->FpCommand(command, 0, 0, reply);
+    return {reply.isEmpty(), reply.isEmpty() ? QStringLiteral("произведена") : m_fp->FpErrorText()};
+}
+
+bool CashDesk::finishCheque(const QString &statusPrefix, const std::function<Outcome()> &step)
+{
     Outcome result;
     try {
-        if (m_kind == Datecs) {
-            const int st = m_ecr->EcrTotal(logicalNr, m_paid, paymentKind);
-            result = {st == 1, RegisterStatus::text(RegisterStatus::Column::Payment, st)};
-        } else {
-            QString reply;
-            m_fp->FpCommand(QStringLiteral("EndChk"), 0, 0, reply);
-            result = {reply.isEmpty(), reply.isEmpty() ? QStringLiteral("произведена") : m_fp->FpErrorText()};
-        }
+        result = step();
     } catch (const RegisterError &e) {
         m_view.error(e.message());
         return false;
     }
     if (result.ok)
         reset();
-    setStatus(QStringLiteral("Оплата чека: ") + result.text);
+    setStatus(statusPrefix + result.text);
     m_view.focusChequeNumber();
     return result.ok;
 }
 
+bool CashDesk::actionCashPost()
+{
+    setStatus(QStringLiteral("Оплата чека: ..."));
+    return finishCheque(QStringLiteral("Оплата чека: "), [this]() -> Outcome {
+        if (m_kind != Datecs)
+            return miniFpCommand(QStringLiteral("EndChk"));
+        const int st = m_ecr->EcrTotal(logicalNr, m_paid, paymentKind);
+        return {st == 1, RegisterStatus::text(RegisterStatus::Column::Payment, st)};
+    });
+}
+
 bool CashDesk::actionCashRetInCheq()
 {
-    Outcome result;
-    try {
-        if (m_kind == Datecs) {
-            result = reverseAndCancel();
-        } else {
-            setStatus(QStringLiteral("Отмена чека: ..."));
-            QString reply;
-            m_fp->FpCommand(QStringLiteral("VoidChk"), 0, 0, reply);
-            result = {reply.isEmpty(), reply.isEmpty() ? QStringLiteral("произведена") : m_fp->FpErrorText()};
-        }
-    } catch (const RegisterError &e) {
-        m_view.error(e.message());
-        return false;
-    }
-    if (result.ok)
-        reset();
-    setStatus(QStringLiteral("Отмена чека: ") + result.text);
-    m_view.focusChequeNumber();
-    return result.ok;
+    return finishCheque(QStringLiteral("Отмена чека: "), [this]() -> Outcome {
+        if (m_kind == Datecs)
+            return reverseAndCancel();
+        setStatus(QStringLiteral("Отмена чека: ..."));
+        return miniFpCommand(QStringLiteral("VoidChk"));
+    });
 }

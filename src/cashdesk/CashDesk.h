@@ -88,6 +88,9 @@ private:
     bool printDatecs();
     bool printMiniFp();
     Outcome reverseAndCancel();
+    Outcome miniFpCommand(const QString &command);
+    // Closes or cancels the fiscal cheque: on success the window starts over for the next cheque.
+    bool finishCheque(const QString &statusPrefix, const std::function<Outcome()> &step);
     void leaveOpenChequeToCancel();
 
     Store &m_store;

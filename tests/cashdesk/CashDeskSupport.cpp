@@ -1,5 +1,7 @@
 #include "CashDeskSupport.h"
 
+#include "store/RowWriter.h"
+
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QSemaphore>
@@ -67,4 +69,19 @@ void BridgeThread::run()
         if (socket->state() != QAbstractSocket::UnconnectedState)
             socket->waitForDisconnected(100);
     }
+}
+
+void insertCashUnit(Store &store, const char *name, const char *price, const char *cheque, const QDate &paid,
+                    const char *state)
+{
+    RowWriter::insert(store, QStringLiteral("skltovar"),
+                      {{QStringLiteral("SUPPLIER"), QStringLiteral("AVT")},
+                       {QStringLiteral("PARTNUMBER"), QStringLiteral("X1")},
+                       {QStringLiteral("GROUPCODE"), QStringLiteral("G")},
+                       {QStringLiteral("PARTNAME"), QString::fromUtf8(name)},
+                       {QStringLiteral("STATE"), QString::fromLatin1(state)},
+                       {QStringLiteral("CLIENT_NR"), 0},
+                       {QStringLiteral("PRICE_WO_NDS_CL"), QVariant::fromValue(Money::parse(QString::fromLatin1(price)))},
+                       {QStringLiteral("D_OPLATY_CL"), paid},
+                       {QStringLiteral("CHEQUE_NR"), QString::fromLatin1(cheque)}});
 }

@@ -5,6 +5,7 @@
 #include "cashdesk/RegisterSimulator.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QStringList>
 #include <QMutex>
 #include <QSemaphore>
@@ -12,6 +13,13 @@
 #include <atomic>
 #include <functional>
 #include <optional>
+
+class Store;
+
+// A unit of a cash cheque as the client window's payment leaves it: state "N" (unless `state` says
+// otherwise), the client price without VAT, the payment date and the cheque number.
+void insertCashUnit(Store &store, const char *name, const char *price, const char *cheque, const QDate &paid,
+                    const char *state = "N");
 
 // The bridge protocol answered in-process by a simulator: the drivers' calls without a socket.
 class SimulatorLink : public RegisterLink

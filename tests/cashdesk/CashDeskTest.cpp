@@ -4,7 +4,6 @@
 #include "documents/DocumentPrint.h"
 #include "documents/ReportProject.h"
 #include "shell/Regional.h"
-#include "store/RowWriter.h"
 #include "store/Store.h"
 #include "store/StoreError.h"
 #include "support/TestStore.h"
@@ -69,16 +68,7 @@ protected:
 
     void unit(const char *name, const char *price, const char *cheque, const QDate &paid, const char *state = "N")
     {
-        RowWriter::insert(store(), QStringLiteral("skltovar"),
-                          {{QStringLiteral("SUPPLIER"), QStringLiteral("AVT")},
-                           {QStringLiteral("PARTNUMBER"), QStringLiteral("X1")},
-                           {QStringLiteral("GROUPCODE"), QStringLiteral("G")},
-                           {QStringLiteral("PARTNAME"), QString::fromUtf8(name)},
-                           {QStringLiteral("STATE"), QString::fromLatin1(state)},
-                           {QStringLiteral("CLIENT_NR"), 0},
-                           {QStringLiteral("PRICE_WO_NDS_CL"), QVariant::fromValue(m(price))},
-                           {QStringLiteral("D_OPLATY_CL"), paid},
-                           {QStringLiteral("CHEQUE_NR"), QString::fromLatin1(cheque)}});
+        insertCashUnit(store(), name, price, cheque, paid, state);
     }
 
     CashDesk &desk(int kind)

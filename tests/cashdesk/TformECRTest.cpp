@@ -1,7 +1,6 @@
 #include "CashDeskSupport.h"
 
 #include "cashdesk/ui/TformECR.h"
-#include "store/RowWriter.h"
 #include "support/RecordingDialogs.h"
 #include "support/TestStore.h"
 
@@ -20,12 +19,7 @@ TEST(TformECR, ControlsAndAWholeChequeThroughTheWindow)
     TestStore db(Engine::Sqlite);
     db.store().execute(QStringLiteral("UPDATE settings SET NDS = 20"));
     for (int i = 0; i < 2; ++i)
-        RowWriter::insert(db.store(), QStringLiteral("skltovar"),
-                          {{QStringLiteral("SUPPLIER"), QStringLiteral("AVT")}, {QStringLiteral("PARTNUMBER"), QStringLiteral("W712")},
-                           {QStringLiteral("GROUPCODE"), QStringLiteral("G")}, {QStringLiteral("PARTNAME"), QStringLiteral("Фильтр")},
-                           {QStringLiteral("STATE"), QStringLiteral("N")},
-                           {QStringLiteral("PRICE_WO_NDS_CL"), QVariant::fromValue(Money::parse(QStringLiteral("97.75")))},
-                           {QStringLiteral("D_OPLATY_CL"), QDate::currentDate()}, {QStringLiteral("CHEQUE_NR"), QStringLiteral("0007")}});
+        insertCashUnit(db.store(), "Фильтр", "97.75", "0007", QDate::currentDate());
     RegisterSimulator sim;
     SimulatorLink link(sim);
     BridgeEcrFisc ecr(link);
