@@ -23,15 +23,10 @@ QString Counters::column(Counter c)
     return {};
 }
 
-bool Counters::isShort(Counter c)
-{
-    return c != Counter::Order && c != Counter::RashNakl && c != Counter::Cheque;
-}
-
 qint64 Counters::next(Store &store, Counter counter)
 {
     const QString col = store.dialect().ident(column(counter));
-    const qint64 limit = isShort(counter) ? 32767 : 2147483647;
+    const qint64 limit = 2147483647;
     Transaction tx(store);
     SqlQuery q(store, QStringLiteral("UPDATE settings SET %1 = COALESCE(%1, 0) + 1 "
                                      "WHERE COALESCE(%1, 0) < :limit RETURNING %1 AS N")

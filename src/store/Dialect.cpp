@@ -68,16 +68,30 @@ QString Dialect::columnDdl(const QString &tableName, const ColumnDef &c) const
         ddl += QStringLiteral(" NOT NULL");
     if (!c.defaultValue.isEmpty())
         ddl += QStringLiteral(" DEFAULT ") + c.defaultValue;
-    if (c.type == ColumnType::Text && c.width > 0)
-        ddl += QStringLiteral(" CONSTRAINT %1 CHECK (length(%2) <= %3)")
-                   .arg(constraintName("w", tableName, c.name), id)
-                   .arg(c.width);
-    if (c.type == ColumnType::Short)
-        ddl += QStringLiteral(" CONSTRAINT %1 CHECK (%2 BETWEEN %3 AND %4)")
-                   .arg(constraintName("r", tableName, c.name), id)
-                   .arg(c.minValue)
-                   .arg(c.maxValue);
+    for (const auto &[name, check] : columnChecks(tableName, c))
+        ddl += QStringLiteral(" CONSTRAINT %1 %2").arg(name, check);
     return ddl;
+}
+
+QList<QPair<QString, QString>> Dialect::columnChecks(const QString &tableName, const ColumnDef &c) const
+{
+    QList<QPair<QString, QString>> out;
+    const QString id = ident(c.name);
+    if (c.type == ColumnType::Text && c.width > 0)
+        out.append({constraintName("w", tableName, c.name),
+                    QStringLiteral("CHECK (length(%1) <= %2)").arg(id).arg(c.width)});
+    if (c.type == ColumnType::Short)
+        out.append({constraintName("r", tableName, c.name),
+                    QStringLiteral("CHECK (%1 BETWEEN %2 AND %3)").arg(id).arg(c.minValue).arg(c.maxValue)});
+    return out;
+}
+
+QStringList Dialect::possibleCheckNames(const TableDef &table) const
+{
+    QStringList out;
+    for (const ColumnDef &c : table.columns)
+        out << constraintName("w", table.name, c.name) << constraintName("r", table.name, c.name);
+    return out;
 }
 
 QString Dialect::createTable(const TableDef &table) const

@@ -19,6 +19,10 @@ public:
     // lower case on PostgreSQL (so unquoted upper-case names in statements fold onto it).
     QString ident(const QString &name) const;
     QString columnDdl(const QString &table, const ColumnDef &column) const;
+    // The named CHECK constraints of a column (width of text, range of short numbers): name and clause.
+    QList<QPair<QString, QString>> columnChecks(const QString &table, const ColumnDef &column) const;
+    // The names every column check of the table may have had in any version of the schema.
+    QStringList possibleCheckNames(const TableDef &table) const;
     QString createTable(const TableDef &table) const;
     QString createIndex(const TableDef &table, const IndexDef &index) const;
     // Extra statements a table needs after creation (sequence triggers for auto-increment non-key

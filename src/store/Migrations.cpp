@@ -7,6 +7,7 @@
 #include "store/Transaction.h"
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -26,10 +27,18 @@ void createAllTables(Store &store)
         Migrations::createTable(store, t.name);
 }
 
+// Document numbers pass 9999 ("%.4d" grows) and the counters behind them are 32-bit.
+void widenDocumentNumbers(Store &store)
+{
+    for (const char *table : {"skltovar", "prihnakl", "prihtovar", "vozvnakl", "oplpostav", "buhrashod", "settings"})
+        Migrations::refreshColumnChecks(store, QString::fromLatin1(table));
+}
+
 const std::vector<std::function<void(Store &)>> &migrations()
 {
     static const std::vector<std::function<void(Store &)>> all = {
-        createAllTables, // 1
+        createAllTables,      // 1
+        widenDocumentNumbers, // 2
     };
     return all;
 }
@@ -92,4 +101,43 @@ void Migrations::addColumnIfMissing(Store &store, const QString &table, const QS
             return;
     store.execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
                       .arg(store.dialect().ident(t.name), store.dialect().columnDdl(t.name, *c)));
+}
+
+void Migrations::refreshColumnChecks(Store &store, const QString &table)
+{
+    const TableDef &t = Schema::require(table);
+    const Dialect &d = store.dialect();
+    if (store.engine() == Engine::Postgres) {
+        for (const QString &name : d.possibleCheckNames(t))
+            store.execute(QStringLiteral("ALTER TABLE %1 DROP CONSTRAINT IF EXISTS %2").arg(d.ident(t.name), name));
+        for (const ColumnDef &c : t.columns)
+            for (const auto &[name, check] : d.columnChecks(t.name, c))
+                store.execute(QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT %2 %3").arg(d.ident(t.name), name, check));
+        return;
+    }
+    // SQLite cannot change a column's check in place: the rows move into a table made from the current
+    // definition. The AUTOINCREMENT high-water mark goes along, so no number is given out twice.
+    const QString old = t.name + QStringLiteral("_dx_old");
+    std::optional<qint64> sequence;
+    if (exists(store, d.tableExistsQuery(), QStringLiteral("sqlite_sequence"))) {
+        SqlQuery q(store, QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = :name"));
+        q.bind(QStringLiteral("name"), t.name).exec();
+        if (q.next())
+            sequence = q.value(0).toLongLong();
+    }
+    store.execute(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(d.ident(t.name), d.ident(old)));
+    for (const IndexDef &i : t.indexes)
+        store.execute(QStringLiteral("DROP INDEX IF EXISTS %1").arg(Schema::physicalIndexName(t.name, i.name)));
+    createTable(store, t.name);
+    QStringList cols;
+    for (const ColumnDef &c : t.columns)
+        cols << d.ident(c.name);
+    store.execute(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3")
+                      .arg(d.ident(t.name), cols.join(QStringLiteral(", ")), d.ident(old)));
+    store.execute(QStringLiteral("DROP TABLE %1").arg(d.ident(old)));
+    if (sequence)
+        SqlQuery(store, QStringLiteral("UPDATE sqlite_sequence SET seq = MAX(seq, :seq) WHERE name = :name"))
+            .bind(QStringLiteral("seq"), *sequence)
+            .bind(QStringLiteral("name"), t.name)
+            .exec();
 }

@@ -18,4 +18,7 @@ public:
     static void apply(Store &store);
     static void createTable(Store &store, const QString &table);
     static void addColumnIfMissing(Store &store, const QString &table, const QString &column);
+    // Brings the column checks (text widths, number ranges) of an existing table in line with Schema:
+    // PostgreSQL replaces the constraints, SQLite rebuilds the table with its rows, indexes and sequence.
+    static void refreshColumnChecks(Store &store, const QString &table);
 };

@@ -46,17 +46,17 @@ std::vector<ColumnDef> firmColumns()
         text("MFO", 6, "МФО"),
         text("COD_NDS", 12, "Код плат. НДС"),
         text("COD_SVID", 12, "№ свидетельства"),
-        col("PN", T::Short, "", false, "0"),
-        col("PR", T::Short, "", false, "0"),
+        col("PN", T::Long, "", false, "0"),
+        col("PR", T::Long, "", false, "0"),
         col("ORDER", T::Long, "", false, "0"),
         col("RASH_NAKL", T::Long, "", false, "0"),
         col("CHEQUE", T::Long, "", false, "0"),
-        col("VN", T::Short, "", false, "0"),
-        col("VR", T::Short, "", false, "0"),
-        col("ON", T::Short, "", false, "0"),
-        col("OR", T::Short, "", false, "0"),
-        col("WN", T::Short, "", false, "0"),
-        col("WR", T::Short, "", false, "0"),
+        col("VN", T::Long, "", false, "0"),
+        col("VR", T::Long, "", false, "0"),
+        col("ON", T::Long, "", false, "0"),
+        col("OR", T::Long, "", false, "0"),
+        col("WN", T::Long, "", false, "0"),
+        col("WR", T::Long, "", false, "0"),
         text("RR_PDV", 14, "Расчетный счет НДС"),
         text("SKLAD", 3, "ID склада"),
         col("NDS", T::Short, "% НДС"),
@@ -91,7 +91,7 @@ std::vector<TableDef> buildTables()
                      col("D_OPLATY_CL", T::Date),
                      col("D_POLUCHENIA_CL", T::Date),
                      text("PRIH_NAKL_TYPE", 2),
-                     text("PRIH_NAKL_NUM", 4),
+                     text("PRIH_NAKL_NUM", 10),
                      col("PRIH_NAKL_DATA", T::Date),
                      text("CROSSNUMBER", 10),
                      text("PRIH_NAKL_SUPP", 15),
@@ -99,7 +99,7 @@ std::vector<TableDef> buildTables()
                      text("CHEQUE_NR", 10),
                      text("MANAGER", 10),
                      text("VOZV_NAKL_TYPE", 2),
-                     text("VOZV_NAKL_NUM", 4),
+                     text("VOZV_NAKL_NUM", 10),
                      col("VOZV_NAKL_DATA", T::Date),
                  },
                  {primary("I_RECNO", "RECNO"), secondary("I_CLIENT", "CLIENT_NR;ORDER_NR"),
@@ -211,25 +211,25 @@ std::vector<TableDef> buildTables()
 
     t.push_back({QStringLiteral("prihnakl"),
                  {req("PRIH_NAKL_TYPE", 2), col("PRIH_NAKL_DATA", T::Date, "Дата", true),
-                  req("PRIH_NAKL_NUM", 4), req("SUPPLIER", 5), req("SUPPLIERNUMBER", 15),
+                  req("PRIH_NAKL_NUM", 10), req("SUPPLIER", 5), req("SUPPLIERNUMBER", 15),
                   col("SUMMA_WO_NDS", T::Money), col("TRANSPRASH", T::Money, "", true, "0"),
                   col("OTSROCHKA", T::Short), col("NDS", T::Money, "НДС", true, "0")},
                  {primary("I_NUMBER", "PRIH_NAKL_TYPE;PRIH_NAKL_DATA;PRIH_NAKL_NUM")}});
 
     t.push_back({QStringLiteral("prihtovar"),
-                 {req("PRIH_NAKL_TYPE", 2), col("PRIH_NAKL_DATA", T::Date, "", true), req("PRIH_NAKL_NUM", 4),
+                 {req("PRIH_NAKL_TYPE", 2), col("PRIH_NAKL_DATA", T::Date, "", true), req("PRIH_NAKL_NUM", 10),
                   req("PARTNUMBER", 22, "Код товара"), req("GROUPCODE", 15), text("PARTNAME", 60),
                   col("PARTCOUNT", T::Short, "Кол-во"), col("PRICE_WO_NDS", T::Money, "Цена"),
                   col("PRICE_W_NDS", T::Money), req("CROSSNUMBER", 10)},
                  {primary("I_PRIHNAKL", "PRIH_NAKL_TYPE;PRIH_NAKL_DATA;PRIH_NAKL_NUM;PARTNUMBER;GROUPCODE")}});
 
     t.push_back({QStringLiteral("vozvnakl"),
-                 {req("VOZV_NAKL_TYPE", 2), req("VOZV_NAKL_NUM", 4), col("VOZV_NAKL_DATA", T::Date, "Дата", true),
+                 {req("VOZV_NAKL_TYPE", 2), req("VOZV_NAKL_NUM", 10), col("VOZV_NAKL_DATA", T::Date, "Дата", true),
                   req("SUPPLIER", 5), col("SUMMA_WO_NDS", T::Money, "Сумма без НДС"), col("NDS", T::Money, "НДС")},
                  {primary("I_NUMBER", "VOZV_NAKL_TYPE;VOZV_NAKL_DATA;VOZV_NAKL_NUM")}});
 
     t.push_back({QStringLiteral("oplpostav"),
-                 {text("SUPPLIER", 5), text("DOC_TYPE", 2, "Тип"), text("DOC_NUM", 4, "№ док."),
+                 {text("SUPPLIER", 5), text("DOC_TYPE", 2, "Тип"), text("DOC_NUM", 10, "№ док."),
                   col("DOC_DATA", T::Date, "Дата"), col("SUMMA_W_NDS", T::Money, "Сумма с НДС"),
                   text("NOTE", 60, "Примечание")},
                  {}});
@@ -237,7 +237,7 @@ std::vector<TableDef> buildTables()
     t.push_back({QStringLiteral("statrashod"), {text("NODE", 10), text("ID", 2), text("NAME", 60)}, {}});
 
     t.push_back({QStringLiteral("buhrashod"),
-                 {text("DOC_TYPE", 2, "Тип"), text("DOC_NUM", 4, "№ док."), col("DOC_DATA", T::Date, "Дата"),
+                 {text("DOC_TYPE", 2, "Тип"), text("DOC_NUM", 10, "№ док."), col("DOC_DATA", T::Date, "Дата"),
                   text("STAT_NODE", 10), text("STAT_ID", 2), col("SUMMA_WO_NDS", T::Money, "Сумма без НДС"),
                   text("NOTE", 60, "Примечание")},
                  {}});

@@ -1,4 +1,6 @@
 #include "store/Counters.h"
+#include "store/Migrations.h"
+#include "store/StoreOpening.h"
 #include "store/RowWriter.h"
 #include "store/SqlQuery.h"
 #include "store/StoreError.h"
@@ -88,16 +90,45 @@ TEST_P(Counters_, AFailedOperationLeavesCounterAndTablesAsTheyWere)
     EXPECT_EQ(Counters::next(store(), Counter::RashNakl), 2);
 }
 
-TEST_P(Counters_, ShortCountersRefuseToPassTheirLimit)
+TEST_P(Counters_, EveryCounterIs32BitAndNumbersPass9999)
 {
-    SqlQuery(store(), QStringLiteral("UPDATE settings SET PN = :v, \"on\" = :v")).bind(QStringLiteral("v"), 32766).exec();
-    EXPECT_EQ(Counters::next(store(), Counter::PN), 32767);
-    EXPECT_THROW(Counters::next(store(), Counter::PN), UserError);
-    EXPECT_EQ(Counters::current(store(), Counter::PN), 32767);
-    EXPECT_EQ(Counters::next(store(), Counter::ON), 32767);
-    // Long counters go on.
-    SqlQuery(store(), QStringLiteral("UPDATE settings SET \"order\" = :v")).bind(QStringLiteral("v"), 32767).exec();
-    EXPECT_EQ(Counters::next(store(), Counter::Order), 32768);
+    SqlQuery(store(), QStringLiteral("UPDATE settings SET PN = :v, \"on\" = :v")).bind(QStringLiteral("v"), 32767).exec();
+    EXPECT_EQ(Counters::next(store(), Counter::PN), 32768);
+    EXPECT_EQ(Counters::next(store(), Counter::ON), 32768);
+    SqlQuery(store(), QStringLiteral("UPDATE settings SET VN = :v")).bind(QStringLiteral("v"), 2147483646).exec();
+    EXPECT_EQ(Counters::next(store(), Counter::VN), 2147483647);
+    EXPECT_THROW(Counters::next(store(), Counter::VN), UserError);
+    EXPECT_EQ(Counters::current(store(), Counter::VN), 2147483647);
+    // Every document number column takes the widest number a counter gives.
+    const QString widest = Counters::format(2147483647);
+    for (const auto &[table, column] : {std::pair{"skltovar", "PRIH_NAKL_NUM"}, {"skltovar", "VOZV_NAKL_NUM"},
+                                        {"skltovar", "RASH_NAKL_NUM"}, {"skltovar", "CHEQUE_NR"},
+                                        {"oplpostav", "DOC_NUM"}, {"buhrashod", "DOC_NUM"}})
+        EXPECT_NO_THROW(RowWriter::insert(store(), QString::fromLatin1(table), {{QString::fromLatin1(column), widest}}))
+            << table << "." << column;
+}
+
+TEST_P(Counters_, WideningMigrationKeepsRowsIndexesAndTheUnitSequence)
+{
+    for (int i = 0; i < 3; ++i)
+        RowWriter::insert(store(), QStringLiteral("skltovar"),
+                          {{QStringLiteral("STATE"), QStringLiteral("S")}, {QStringLiteral("PRIH_NAKL_NUM"), QStringLiteral("0012")}});
+    store().execute(QStringLiteral("DELETE FROM skltovar WHERE RECNO = (SELECT MAX(RECNO) FROM skltovar)"));
+    Transaction tx(store());
+    for (const char *table : {"skltovar", "prihnakl", "settings"})
+        Migrations::refreshColumnChecks(store(), QString::fromLatin1(table));
+    tx.commit();
+    EXPECT_EQ(count(store(), QStringLiteral("skltovar")), 2);
+    EXPECT_EQ(scalar(store(), QStringLiteral("SELECT MAX(PRIH_NAKL_NUM) FROM skltovar")), QStringLiteral("0012"));
+    // A new unit never takes the number of the deleted one.
+    RowWriter::insert(store(), QStringLiteral("skltovar"), {{QStringLiteral("STATE"), QStringLiteral("S")}});
+    EXPECT_EQ(scalar(store(), QStringLiteral("SELECT MAX(RECNO) FROM skltovar")).toLongLong(), 4);
+    EXPECT_THROW(RowWriter::insert(store(), QStringLiteral("skltovar"), {{QStringLiteral("PRIH_NAKL_NUM"), QStringLiteral("12345678901")}}),
+                 StoreError);
+    EXPECT_THROW(store().execute(QStringLiteral("INSERT INTO skltovar (STATE, CLIENT_DISCOUNT) VALUES ('S', 40000)")), StoreError);
+    auto second = db().connect();
+    StoreOpening::open(*second, [](const QString &) {});
+    EXPECT_EQ(count(store(), QStringLiteral("skltovar")), 3);
 }
 
 INSTANTIATE_ENGINES(Counters_);

@@ -22,6 +22,34 @@ QList<CliCommandInfo> &registry()
 
 const QList<CliCommandInfo> &cliCommands() { return registry(); }
 
+namespace {
+QList<CliSubcommandInfo> &subRegistry()
+{
+    static QList<CliSubcommandInfo> kinds;
+    return kinds;
+}
+} // namespace
+
+const QList<CliSubcommandInfo> &cliSubcommands() { return subRegistry(); }
+
+CliSubcommand::CliSubcommand(const char *command, const char *kind, const char *usage, CliCommand::Run run,
+                             QStringList flags)
+{
+    subRegistry().append({QString::fromUtf8(command), QString::fromUtf8(kind), QString::fromUtf8(usage),
+                          std::move(run), std::move(flags)});
+}
+
+QStringList cliSubcommandFlags(const QString &command)
+{
+    QStringList flags;
+    for (const CliSubcommandInfo &k : subRegistry())
+        if (k.command == command)
+            for (const QString &f : k.flags)
+                if (!flags.contains(f))
+                    flags << f;
+    return flags;
+}
+
 CliCommand::CliCommand(const char *name, const char *usage, const char *summary, Run run, QStringList flags)
 {
     registry().append({QString::fromUtf8(name), QString::fromUtf8(usage), QString::fromUtf8(summary),

@@ -63,3 +63,22 @@ struct CliCommandInfo
     QStringList flags;
 };
 const QList<CliCommandInfo> &cliCommands();
+
+// A command whose first argument names a kind (`doc KIND ...`, `export ACTION ...`): each kind registers
+// itself from its own file, so subsystems add kinds without touching each other. The kind's run sees the
+// kind as positional(0); its flags are known to the parent command's argument parser.
+struct CliSubcommand
+{
+    CliSubcommand(const char *command, const char *kind, const char *usage, CliCommand::Run run,
+                  QStringList flags = {});
+};
+
+struct CliSubcommandInfo
+{
+    QString command, kind, usage;
+    CliCommand::Run run;
+    QStringList flags;
+};
+const QList<CliSubcommandInfo> &cliSubcommands();
+// The flags of every kind of the command.
+QStringList cliSubcommandFlags(const QString &command);

@@ -1,78 +1,38 @@
 #include "apps/cli/CliCommand.h"
+#include "apps/cli/CliSupport.h"
 #include "sales/ClientDiscounts.h"
 #include "sales/Clients.h"
 #include "sales/DiscountFiles.h"
 #include "sales/PreorderBasket.h"
 #include "sales/SalesUser.h"
 #include "shell/ProgramDir.h"
-#include "store/Passwords.h"
 #include "store/SqlQuery.h"
 #include "store/Store.h"
 #include "store/StoreError.h"
 
 #include <QDateTime>
+#include <climits>
 
 namespace {
 
-// Commands that act as a user take --user NAME; the password comes from DETALIX_PASSWORD or a prompt,
-// never from the command line, and the user's level decides what he may do.
-SalesUser authenticate(CliContext &ctx)
-{
-    const QString name = ctx.args.option(QStringLiteral("user"));
-    if (name.isEmpty())
-        throw UserError(QStringLiteral("Укажите пользователя: --user ИМЯ"));
-    const QString password =
-        CliContext::secret(QStringLiteral("DETALIX_PASSWORD"), QStringLiteral("Пароль %1: ").arg(name));
-    SqlQuery q(ctx.store(), QStringLiteral("SELECT PASS, LEVEL FROM salesman WHERE NAME = :name"));
-    q.bind(QStringLiteral("name"), name).exec();
-    if (!q.next() || password.isEmpty() || !Passwords::verify(q.text(QStringLiteral("PASS")), password))
-        throw UserError(QStringLiteral("Неверное имя пользователя или пароль"));
-    return {name, q.text(QStringLiteral("LEVEL"))};
-}
-
-QString required(CliContext &ctx, const char *option)
-{
-    const QString v = ctx.args.option(QString::fromLatin1(option));
-    if (v.isEmpty())
-        throw UserError(QStringLiteral("Не задан параметр --%1").arg(QString::fromLatin1(option)));
-    return v;
-}
-
 int number(CliContext &ctx, const char *option, std::optional<int> defaultValue = std::nullopt)
 {
-    const QString text = ctx.args.option(QString::fromLatin1(option));
-    if (text.isEmpty() && defaultValue)
-        return *defaultValue;
-    bool ok = false;
-    const int v = text.toInt(&ok);
-    if (!ok)
+    const qint64 v = cliInt(ctx, option, defaultValue ? std::optional<qint64>(*defaultValue) : std::nullopt);
+    if (v < INT_MIN || v > INT_MAX)
         throw UserError(QStringLiteral("--%1: ожидается целое число").arg(QString::fromLatin1(option)));
-    return v;
+    return int(v);
 }
 
 qint64 clientOption(CliContext &ctx, bool needed = true)
 {
     if (!needed && !ctx.args.has(QStringLiteral("client")))
         return 0;
-    const qint64 id = number(ctx, "client");
-    if (!Clients::find(ctx.store(), id))
-        throw UserError(QStringLiteral("Клиент №%1 не найден").arg(id));
-    return id;
+    return cliClient(ctx);
 }
 
 BasketKey lineKey(CliContext &ctx)
 {
-    return {required(ctx, "part"), required(ctx, "group"), required(ctx, "supplier")};
-}
-
-// Confirmations are answered by --yes; without it every question is answered No.
-Confirm answer(CliContext &ctx)
-{
-    const bool yes = ctx.args.has(QStringLiteral("yes"));
-    return [&ctx, yes](const QString &question) {
-        ctx.out << QString(question).replace(QLatin1Char('\r'), QLatin1Char(' ')) << (yes ? " Да\n" : " Нет\n");
-        return yes;
-    };
+    return {cliRequired(ctx, "part"), cliRequired(ctx, "group"), cliRequired(ctx, "supplier")};
 }
 
 void printBasket(CliContext &ctx, const SalesUser &user, qint64 client)
@@ -89,7 +49,7 @@ void printBasket(CliContext &ctx, const SalesUser &user, qint64 client)
 const CliCommand basketCommand(
     "basket", "basket --user NAME [--client ID]",
     "показать корзину пользователя с ценами клиента (пароль: DETALIX_PASSWORD или ввод)", [](CliContext &ctx) {
-        const SalesUser user = authenticate(ctx);
+        const SalesUser user = cliUser(ctx);
         printBasket(ctx, user, clientOption(ctx, false));
         return 0;
     });
@@ -97,7 +57,7 @@ const CliCommand basketCommand(
 const CliCommand basketAddCommand(
     "basket-add", "basket-add --user NAME --supplier CODE --part NUMBER --group CODE [--count N] [--client ID]",
     "положить строку прайс-листа в корзину (количество 1 ... 10000, по умолчанию 1)", [](CliContext &ctx) {
-        const SalesUser user = authenticate(ctx);
+        const SalesUser user = cliUser(ctx);
         const BasketKey key = lineKey(ctx);
         SqlQuery q(ctx.store(), QStringLiteral("SELECT SUPPLIER, PARTNUMBER, GROUPCODE, SUPNAME, PARTNAME, ROZNICA "
                                                "FROM price WHERE SUPPLIER = :s AND PARTNUMBER = :p AND GROUPCODE = :g"));
@@ -115,7 +75,7 @@ const CliCommand basketAddCommand(
 const CliCommand basketCountCommand(
     "basket-count", "basket-count --user NAME --supplier CODE --part NUMBER --group CODE --count N [--client ID]",
     "изменить количество в строке корзины", [](CliContext &ctx) {
-        const SalesUser user = authenticate(ctx);
+        const SalesUser user = cliUser(ctx);
         PreorderBasket::setCount(ctx.store(), user, lineKey(ctx), number(ctx, "count"));
         printBasket(ctx, user, clientOption(ctx, false));
         return 0;
@@ -124,7 +84,7 @@ const CliCommand basketCountCommand(
 const CliCommand basketDeleteCommand(
     "basket-delete", "basket-delete --user NAME --supplier CODE --part NUMBER --group CODE [--client ID]",
     "удалить строку корзины", [](CliContext &ctx) {
-        const SalesUser user = authenticate(ctx);
+        const SalesUser user = cliUser(ctx);
         const BasketKey key = lineKey(ctx);
         if (!PreorderBasket::contains(ctx.store(), user, key))
             throw UserError(QStringLiteral("Строки %1 нет в корзине").arg(key.partNumber));
@@ -135,7 +95,7 @@ const CliCommand basketDeleteCommand(
 
 const CliCommand basketClearCommand(
     "basket-clear", "basket-clear --user NAME", "очистить корзину пользователя", [](CliContext &ctx) {
-        const SalesUser user = authenticate(ctx);
+        const SalesUser user = cliUser(ctx);
         ctx.out << "Удалено строк: " << PreorderBasket::clear(ctx.store(), user) << '\n';
         return 0;
     });
@@ -145,9 +105,9 @@ const CliCommand basketDiscountCommand(
     "basket-discount --user NAME --client ID --supplier CODE --part NUMBER --group CODE --discount N [--yes]",
     "изменить скидку клиента на группу строки корзины (0 удаляет скидку; --yes подтверждает удаление)",
     [](CliContext &ctx) {
-        const SalesUser user = authenticate(ctx);
+        const SalesUser user = cliUser(ctx);
         const qint64 client = clientOption(ctx);
-        PreorderBasket::setDiscount(ctx.store(), user, client, lineKey(ctx), number(ctx, "discount"), answer(ctx));
+        PreorderBasket::setDiscount(ctx.store(), user, client, lineKey(ctx), number(ctx, "discount"), cliConfirm(ctx));
         printBasket(ctx, user, client);
         return 0;
     },
@@ -176,9 +136,9 @@ const CliCommand discountsCommand(
 const CliCommand discountSetCommand(
     "discount-set", "discount-set --user NAME --client ID --group CODE --supplier CODE --discount N",
     "задать скидку клиента на группу (не выше предела; директору можно выше)", [](CliContext &ctx) {
-        const SalesUser user = authenticate(ctx);
+        const SalesUser user = cliUser(ctx);
         const qint64 client = clientOption(ctx);
-        const DiscountKey key{client, required(ctx, "group"), required(ctx, "supplier")};
+        const DiscountKey key{client, cliRequired(ctx, "group"), cliRequired(ctx, "supplier")};
         const GroupDiscountInfo g = ClientDiscounts::group(ctx.store(), key.code, key.supplier);
         if (!g.found)
             throw UserError(QStringLiteral("Группа %1 поставщика %2 не найдена").arg(key.code, key.supplier));
@@ -192,7 +152,7 @@ const CliCommand discountSetCommand(
 const CliCommand discountAllCommand(
     "discount-all", "discount-all --user NAME --client ID --koef N [--supplier CODE]",
     "скидки клиента на все группы: (скидка макс * КОЭФ) / 100", [](CliContext &ctx) {
-        const SalesUser user = authenticate(ctx);
+        const SalesUser user = cliUser(ctx);
         const auto r = ClientDiscounts::addForAllGroups(ctx.store(), user, clientOption(ctx), number(ctx, "koef"),
                                                          ctx.args.option(QStringLiteral("supplier")));
         ctx.out << "Сохранено скидок: " << r.stored << '\n';
@@ -222,9 +182,9 @@ const CliCommand discountExportCommand(
 const CliCommand clientDeleteCommand(
     "client-delete", "client-delete --user NAME --client ID [--yes]",
     "удалить клиента (только администратор; клиент 0 не удаляется)", [](CliContext &ctx) {
-        const SalesUser user = authenticate(ctx);
+        const SalesUser user = cliUser(ctx);
         const qint64 id = clientOption(ctx);
-        if (!Clients::remove(ctx.store(), user, id, answer(ctx)))
+        if (!Clients::remove(ctx.store(), user, id, cliConfirm(ctx)))
             throw UserError(id == 0 ? QStringLiteral("Клиент №0 (склад магазина) не удаляется")
                                     : QStringLiteral("Клиент не удален"));
         ctx.out << "Клиент №" << id << " удален\n";

@@ -11,8 +11,12 @@ namespace {
 int usage(QTextStream &err)
 {
     err << "Использование: detalix-cli КОМАНДА [--home КАТАЛОГ] ...\n\nКоманды:\n";
-    for (const CliCommandInfo &c : cliCommands())
+    for (const CliCommandInfo &c : cliCommands()) {
         err << "  " << c.usage << "\n      " << c.summary << "\n";
+        for (const CliSubcommandInfo &k : cliSubcommands())
+            if (k.command == c.name)
+                err << "        " << k.usage << "\n";
+    }
     return 2;
 }
 
@@ -21,7 +25,7 @@ int usage(QTextStream &err)
 int main(int argc, char **argv)
 {
     // Laying out a printed document needs fonts, which only a GUI application (offscreen here) provides.
-    const bool needsGui = argc > 1 && qstrcmp(argv[1], "print") == 0;
+    const bool needsGui = argc > 1 && (qstrcmp(argv[1], "print") == 0 || qstrcmp(argv[1], "doc") == 0);
     if (needsGui && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QCoreApplication> application;
@@ -38,7 +42,7 @@ int main(int argc, char **argv)
     for (const CliCommandInfo &c : cliCommands()) {
         if (c.name != name)
             continue;
-        CliContext ctx{CliArgs(args, c.flags)};
+        CliContext ctx{CliArgs(args, c.flags + cliSubcommandFlags(c.name))};
         try {
             const int rc = c.run(ctx);
             ctx.out.flush();

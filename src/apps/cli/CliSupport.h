@@ -1,0 +1,33 @@
+#pragma once
+
+#include "sales/SalesUser.h"
+#include "store/Money.h"
+
+#include <QDate>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class CliContext;
+
+// Option readers shared by the commands. Each throws UserError with a one-line text naming the option.
+
+// The user a command acts as: --user NAME, the password from DETALIX_PASSWORD or a prompt (never from the
+// command line). His level decides what the core operation lets him do.
+SalesUser cliUser(CliContext &ctx);
+// The option's text; a missing or empty option is an error.
+QString cliRequired(CliContext &ctx, const char *option);
+// A whole number; a missing option gives the default when there is one.
+qint64 cliInt(CliContext &ctx, const char *option, std::optional<qint64> defaultValue = std::nullopt);
+// A date dd.MM.yyyy; a missing option gives the default when there is one.
+QDate cliDate(CliContext &ctx, const char *option, std::optional<QDate> defaultValue = std::nullopt);
+// An amount in the regional form ("1 234,56"; "." accepted too).
+Money cliMoney(CliContext &ctx, const char *option, std::optional<Money> defaultValue = std::nullopt);
+
+// --client ID of an existing client (client 0, the shop itself, included).
+qint64 cliClient(CliContext &ctx);
+
+// Questions of an operation are answered Yes by --yes; without it the question is printed, answered No,
+// and the command is expected to change nothing and exit 1.
+using CliConfirm = std::function<bool(const QString &question)>;
+CliConfirm cliConfirm(CliContext &ctx);
