@@ -29,6 +29,14 @@ const QStringList &refusedCommands()
 
 bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$'); }
 
+sqlite3 *sqliteHandle(Store &store)
+{
+    QVariant handle = store.database().driver()->handle();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        return *static_cast<sqlite3 **>(handle.data());
+    return nullptr;
+}
+
 // The first word of the statement's text, skipping blanks, comments and opening brackets.
 QString firstKeyword(const QString &sql)
 {
@@ -220,8 +228,10 @@ private:
 
     void readColumns(const QSqlRecord &r)
     {
+        // PostgreSQL reports the store's column names in lower case; the console shows them as the
+        // store names them, so both engines export the same header.
         for (int i = 0; i < r.count(); ++i)
-            m_columns << r.fieldName(i);
+            m_columns << (m_pg ? r.fieldName(i).toUpper() : r.fieldName(i));
         m_columnsRead = true;
     }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/Store.h"
 
 #include <QList>
 #include <QString>

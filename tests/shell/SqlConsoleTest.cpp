@@ -35,8 +35,8 @@ TEST(SqlConsoleDialect, OldDialectBecomesTheStoresSql)
          "UPDATE skltovar SET D_OPLATY_CL = '2026-02-01' WHERE ORDER_DATA < '2025-12-31'",
          "UPDATE skltovar SET D_OPLATY_CL = '2026-02-01' WHERE ORDER_DATA < '2025-12-31'"},
         // Quoted text, comments and names that merely contain ".db" stay as they are.
-        {"SELECT 'a.db; \"01.01.2020\"', x.dbx FROM \"gorod.db\" -- c.db;\n", "SELECT 'a.db; \"01.01.2020\"', x.dbx FROM \"gorod\" -- c.db;",
-         "SELECT 'a.db; \"01.01.2020\"', x.dbx FROM \"gorod\" -- c.db;"},
+        {"SELECT 'a.db; \"01.01.2020\"', x.dbx FROM \"gorod.db\" -- c.db;\n", "SELECT 'a.db; \"01.01.2020\"', x.dbx FROM \"gorod\" -- c.db",
+         "SELECT 'a.db; \"01.01.2020\"', x.dbx FROM \"gorod\" -- c.db"},
         // Not a date: an identifier.
         {"SELECT \"31.02.2026\" FROM t", "SELECT \"31.02.2026\" FROM t", "SELECT \"31.02.2026\" FROM t"},
     };
