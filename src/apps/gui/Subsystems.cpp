@@ -1,5 +1,7 @@
 #include "Subsystems.h"
 
+#include "OrdersWiring.h"
+
 #include "catalogue/PriceTableModel.h"
 #include "catalogue/cross/ui/CrossPanel.h"
 #include "catalogue/ui/GroupsDialog.h"
@@ -91,6 +93,7 @@ void Subsystems::install(TformMain &main)
     installClients();
     installReports();
     installExchange();
+    installOrders(main, *m_clients, m_basket, m_reports);
     connect(&main, &TformMain::loggedIn, this, &Subsystems::loggedIn);
     main.installEventFilter(this);
 }
