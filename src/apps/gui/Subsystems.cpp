@@ -1,6 +1,7 @@
 #include "Subsystems.h"
 
 #include "apps/gui/ShellWiring.h"
+#include "OrdersWiring.h"
 
 #include "catalogue/PriceTableModel.h"
 #include "catalogue/cross/ui/CrossPanel.h"
@@ -94,6 +95,7 @@ void Subsystems::install(TformMain &main)
     installReports();
     installExchange();
     installShellWindows(main, m_executableDir);
+    installOrders(main, *m_clients, m_basket, m_reports);
     connect(&main, &TformMain::loggedIn, this, &Subsystems::loggedIn);
     main.installEventFilter(this);
 }
