@@ -1,5 +1,6 @@
 #include "Subsystems.h"
 
+#include "apps/gui/PurchasingWiring.h"
 #include "catalogue/PriceTableModel.h"
 #include "catalogue/cross/ui/CrossPanel.h"
 #include "catalogue/ui/GroupsDialog.h"
@@ -91,6 +92,7 @@ void Subsystems::install(TformMain &main)
     installClients();
     installReports();
     installExchange();
+    installPurchasing(main, m_dialogs, m_reports);
     connect(&main, &TformMain::loggedIn, this, &Subsystems::loggedIn);
     main.installEventFilter(this);
 }
