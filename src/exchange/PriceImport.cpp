@@ -1,6 +1,7 @@
 #include "exchange/PriceImport.h"
 
 #include "exchange/BulkStatement.h"
+#include "exchange/ImportErrorLog.h"
 #include "exchange/KeyFilter.h"
 
 #include "catalogue/cross/CrossNumbers.h"
@@ -52,7 +53,6 @@ QString PriceImport::defaultPartName() { return QStringLiteral("Автозапч
 
 namespace {
 
-const QByteArray Dashes = "----+------+-------------------------------------------------------------------";
 
 // The list price of a field in hundredths, read from the bytes as the field's text would be (trimmed of codes
 // up to 32, NULs dropped); 0 when it is not all digits, empty, or longer than 15 digits.
@@ -212,7 +212,7 @@ public:
     QSet<QString> egroups; // code + TAB + part number
     std::deque<QVariantList> retiredKeys;
     bool retiredExhausted = false;
-    QFile log;
+    ImportErrorLog log;
     std::unique_ptr<Transaction> tx;
     int inSlice = 0;
     qint64 currentLine = 0;
@@ -266,30 +266,12 @@ public:
     void writeLog(const char *code, const UniLine &l)
     {
         ++result.counters.errors;
-        QByteArray entry(code);
-        entry += '|';
-        entry += QByteArray::number(l.number).rightJustified(6, '0');
-        entry += '|';
-        entry += l.raw;
-        entry += "\r\n";
-        log.write(entry);
+        log.entry(code, l.number, l.raw);
     }
 
-    void openLog()
-    {
-        log.setFileName(options.errorLog);
-        if (!log.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw StoreError(QStringLiteral("Не могу создать файл ") + options.errorLog);
-        log.write(Dashes + "\r\n" + "Err#|Line# |Contents\r\n" + Dashes + "\r\n");
-    }
+    void openLog() { log.open(options.errorLog); }
 
-    void closeLog()
-    {
-        if (log.isOpen()) {
-            log.write(Dashes + "\r\n");
-            log.close();
-        }
-    }
+    void closeLog() { log.close(); }
 
     void beginSlice()
     {

@@ -3,6 +3,7 @@
 #include "apps/gui/ShellWiring.h"
 #include "OrdersWiring.h"
 
+#include "apps/gui/PurchasingWiring.h"
 #include "catalogue/PriceTableModel.h"
 #include "catalogue/cross/ui/CrossPanel.h"
 #include "catalogue/ui/GroupsDialog.h"
@@ -96,6 +97,7 @@ void Subsystems::install(TformMain &main)
     installExchange();
     installShellWindows(main, m_executableDir);
     installOrders(main, *m_clients, m_basket, m_reports);
+    installPurchasing(main, m_dialogs, m_reports);
     connect(&main, &TformMain::loggedIn, this, &Subsystems::loggedIn);
     main.installEventFilter(this);
 }
