@@ -1,4 +1,5 @@
 #include "apps/cli/CliCommand.h"
+#include "demo/DemoCashDesk.h"
 #include "demo/DemoShop.h"
 #include "shell/Config.h"
 #include "shell/ProgramDir.h"
@@ -64,7 +65,10 @@ const CliCommand demoCommand(
         const QList<DemoUser> users = DemoShop::users(qEnvironmentVariable("DETALIX_DEMO_PASSWORD"));
         auto store = createStore(ctx, users.first().password);
         DemoShop::fill(*store, users);
+        DemoCashDesk::configure(ctx.config());
+        ctx.config().save(ctx.home().iniFile());
         ctx.out << "Демонстрационный магазин создан в " << ctx.home().path() << "\n";
+        ctx.out << DemoCashDesk::hint() << "\n";
         ctx.out << "Пользователь\tУровень\tПароль\n";
         for (const DemoUser &u : users)
             ctx.out << u.name << "\t" << u.level << "\t" << u.password << "\n";

@@ -4,6 +4,7 @@
 #include "OrdersWiring.h"
 
 #include "apps/gui/PurchasingWiring.h"
+#include "apps/gui/CashDeskWiring.h"
 #include "catalogue/PriceTableModel.h"
 #include "catalogue/cross/ui/CrossPanel.h"
 #include "catalogue/ui/GroupsDialog.h"
@@ -98,6 +99,7 @@ void Subsystems::install(TformMain &main)
     installShellWindows(main, m_executableDir);
     installOrders(main, *m_clients, m_basket, m_reports);
     installPurchasing(main, m_dialogs, m_reports);
+    installCashDesk(main);
     connect(&main, &TformMain::loggedIn, this, &Subsystems::loggedIn);
     main.installEventFilter(this);
 }
