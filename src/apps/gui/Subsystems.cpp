@@ -5,6 +5,7 @@
 
 #include "apps/gui/PurchasingWiring.h"
 #include "apps/gui/CashDeskWiring.h"
+#include "ExchangeFilesWiring.h"
 #include "catalogue/PriceTableModel.h"
 #include "catalogue/cross/ui/CrossPanel.h"
 #include "catalogue/ui/GroupsDialog.h"
@@ -248,6 +249,7 @@ void Subsystems::installExchange()
     m_priceImport = new TFormImportUNI(*session.store, main.dialogs(), session.home.importDir(), &main);
     main.setWindow(QStringLiteral("actImportUNI"), m_priceImport, TformMain::OpenMode::Modal);
     connect(m_priceImport, &TFormImportUNI::priceChanged, search, reloadPrices);
+    installExchangeFiles(main, {{}, reloadPrices});
 }
 
 void Subsystems::loggedIn(const QString &loginName, const QString &level)
