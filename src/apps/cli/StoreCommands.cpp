@@ -75,32 +75,6 @@ const CliCommand demoCommand(
         return 0;
     });
 
-const CliCommand sqlCommand(
-    "sql", "sql STATEMENT", "выполнить один SQL-оператор и напечатать результат через табуляцию",
-    [](CliContext &ctx) {
-        const QString statement = ctx.args.positional(0);
-        if (statement.trimmed().isEmpty())
-            throw UserError(QStringLiteral("Не задан SQL-оператор"));
-        Store &store = ctx.store();
-        SqlQuery q(store, statement);
-        q.exec();
-        if (q.columnCount() == 0) {
-            ctx.out << "Изменено строк: " << q.rowsAffected() << "\n";
-            return 0;
-        }
-        QStringList header;
-        for (int i = 0; i < q.columnCount(); ++i)
-            header << q.columnName(i);
-        ctx.out << header.join(QLatin1Char('\t')) << "\n";
-        while (q.next()) {
-            QStringList row;
-            for (int i = 0; i < q.columnCount(); ++i)
-                row << q.value(i).toString();
-            ctx.out << row.join(QLatin1Char('\t')) << "\n";
-        }
-        return 0;
-    });
-
 const CliCommand openCommand(
     "open", "open", "открыть базу данных так, как это делает программа при запуске (с восстановлением индексов)",
     [](CliContext &ctx) {
