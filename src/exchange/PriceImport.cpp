@@ -33,11 +33,13 @@ CrossAnswer PriceImportListener::askCross(const QString &, const QString &, cons
     return {}; // closing the dialog
 }
 
-QString PriceImportResult::supplierMessage() const
+QString PriceImportResult::supplierAddedMessage(const QString &name)
 {
-    return QStringLiteral("В справочник добавлен новый поставщик:\r") + supplierName
+    return QStringLiteral("В справочник добавлен новый поставщик:\r") + name
         + QStringLiteral("\r\rНе забудьте заполнить карточку клиента.");
 }
+
+QString PriceImportResult::supplierMessage() const { return supplierAddedMessage(supplierName); }
 
 QString PriceImport::notUniPriceMessage()
 {
