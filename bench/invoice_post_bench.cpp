@@ -115,7 +115,7 @@ int main(int argc, char **argv)
     store.open();
 
     const double base1 = baseline(store, 0);
-    const InvoiceKey byLine = newInvoice(store, QStringLiteral("LINES-%1").arg(QDateTime::currentMSecsSinceEpoch()));
+    const InvoiceKey byLine = newInvoice(store, QStringLiteral("L%1").arg(QDateTime::currentMSecsSinceEpoch() % 1000000000));
     QElapsedTimer t;
     t.start();
     for (int i = 0; i < Lines; ++i)
@@ -131,7 +131,7 @@ int main(int argc, char **argv)
         f.write(part(i).toLatin1() + "\t2\t1000\r\n");
     f.close();
     const double base2 = baseline(store, Lines);
-    const InvoiceKey imported = newInvoice(store, QStringLiteral("FILE-%1").arg(QDateTime::currentMSecsSinceEpoch()));
+    const InvoiceKey imported = newInvoice(store, QStringLiteral("F%1").arg(QDateTime::currentMSecsSinceEpoch() % 1000000000));
     t.restart();
     const InvoiceImportResult r = InvoiceImport::run(store, Accountant, imported, goods, dir);
     const double importMs = double(t.nsecsElapsed()) / 1e6;

@@ -37,13 +37,14 @@ SqlQuery &bindKey(SqlQuery &q, const InvoiceKey &key)
         .bind(QStringLiteral("kNum"), key.number);
 }
 
-// A line's units: the invoice key with part and group. The folded conditions let the engine use the
-// part index of skltovar; the exact ones keep the line's own spelling.
+// A line's units: the invoice key with part and group, compared without regard to letter case as units
+// are matched everywhere (a filled waiting unit keeps its own spelling). Only the folded comparison: an
+// exact one beside it lets SQLite fold the two together and lose the part index.
 QString lineUnitsWhere(Store &store)
 {
     const Dialect &d = store.dialect();
     return KeyWhere
-        + QStringLiteral(" AND %1 = %2 AND %3 = %4 AND PARTNUMBER = :part AND GROUPCODE = :grp")
+        + QStringLiteral(" AND %1 = %2 AND %3 = %4")
               .arg(d.fold(QStringLiteral("PARTNUMBER")), d.fold(QStringLiteral(":part")),
                    d.fold(QStringLiteral("GROUPCODE")), d.fold(QStringLiteral(":grp")));
 }
@@ -564,7 +565,9 @@ int reattribute(Store &store, const Receipt &r)
                                      "PRIH_NAKL_NUM, PRIH_NAKL_DATA, CROSSNUMBER, PRIH_NAKL_SUPP, CLIENT_NR FROM skltovar "
                                      "WHERE ")
                           + partWhere(store)
-                          + QStringLiteral(" AND PARTNUMBER = :part AND GROUPCODE = :grp AND STATE IN (%1) "
+                          // The state set covers most of the table: written as an expression, it keeps the
+                          // engine on the part index instead of the state index.
+                          + QStringLiteral(" AND (STATE || '') IN (%1) "
                                            "AND COALESCE(PRICE_WO_NDS_VHOD, 0) = 0 ORDER BY RECNO LIMIT :n")
                                 .arg(zeroCostCandidates().placeholders()));
     q.bind(QStringLiteral("part"), r.row.partNumber).bind(QStringLiteral("grp"), r.row.groupCode).bind(QStringLiteral("n"), r.count);
