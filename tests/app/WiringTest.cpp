@@ -261,7 +261,7 @@ TEST_P(Wiring, ReportProjectOpensAtItsStartupStage)
 }
 
 // The reports menu runs through the reports' own wiring, inside the gates: a built report writes its file
-// and hands it to the desktop; one not built yet stays disabled; a manager does not see the stock report.
+// and hands it to the desktop; a manager does not see the stock report.
 TEST_P(Wiring, ReportActionsRunWithinTheGates)
 {
     start(QStringLiteral("director"), QStringLiteral("D"));
@@ -269,7 +269,7 @@ TEST_P(Wiring, ReportActionsRunWithinTheGates)
     subsystems->reportRunner()->setFileOpener([&opened](const QString &path) { opened << path; });
     ASSERT_TRUE(action("actionReportsOst")->isVisible());
     ASSERT_TRUE(action("actionReportsOst")->isEnabled());
-    EXPECT_FALSE(action("actionReportsClients")->isEnabled()); // not built yet
+    EXPECT_TRUE(action("actionReportsClients")->isEnabled());
     action("actionReportsOst")->trigger();
     ASSERT_EQ(opened.size(), 1);
     EXPECT_TRUE(QFileInfo(opened[0]).isFile());

@@ -45,6 +45,11 @@ const CliCommand reportCommand(
         if (!QDir().mkpath(env.reportsDir))
             throw StoreError(
                 QStringLiteral("Не могу создать отсутствующую директорию:\r%1").arg(env.reportsDir));
+        // A report whose dates are fixed at today takes --to as its day, so that a script can run it for
+        // any day.
+        const bool datesFixed = !def->dialog || !def->dialog->datesEnabled;
+        if (datesFixed && to.isValid())
+            env.clock = [to] { return QDateTime(to, QTime::currentTime()); };
         const QDate today = env.clock().date();
         const ReportParams params = ReportEngine::defaultParams(
             store, *def, today, from, to, ctx.args.option(QStringLiteral("client-type")),
