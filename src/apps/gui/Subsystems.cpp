@@ -1,5 +1,6 @@
 #include "Subsystems.h"
 
+#include "apps/gui/PurchasingBooksWiring.h"
 #include "catalogue/PriceTableModel.h"
 #include "catalogue/cross/ui/CrossPanel.h"
 #include "catalogue/ui/GroupsDialog.h"
@@ -91,6 +92,7 @@ void Subsystems::install(TformMain &main)
     installClients();
     installReports();
     installExchange();
+    installPurchasingBooks(main, m_reports, *m_reportRunner);
     connect(&main, &TformMain::loggedIn, this, &Subsystems::loggedIn);
     main.installEventFilter(this);
 }
