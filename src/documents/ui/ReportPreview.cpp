@@ -5,12 +5,14 @@
 #include "shell/ui/Dialogs.h"
 #include "store/StoreError.h"
 
+#include <QRegularExpression>
 #include <QAction>
 #include <QDir>
 #include <QFileDialog>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QTextDocument>
 #include <QToolBar>
 #include <QVBoxLayout>
