@@ -1,5 +1,6 @@
 #include "demo/DemoShop.h"
 
+#include "demo/DemoPurchasingBooks.h"
 #include "demo/DemoOrders.h"
 
 #include "demo/DemoCashDesk.h"
@@ -490,6 +491,7 @@ void DemoShop::fill(Store &store, const QList<DemoUser> &users)
                         {QStringLiteral("DOC_DATA"), today.addDays(-15)}, {QStringLiteral("STAT_NODE"), s("01")},
                         {QStringLiteral("STAT_ID"), s("01")}, {QStringLiteral("SUMMA_WO_NDS"), m("8000.00")},
                         {QStringLiteral("NOTE"), s("Аренда за месяц")}});
+    DemoPurchasingBooks::fill(store, today);
     DemoCashDesk::fill(store, manager);
     OperationLog::append(store, users.first().name, OperationLog::programStarted());
     tx.commit();

@@ -2,6 +2,8 @@
 
 #include "reports/IncomeReports.h"
 #include "reports/RegisterReports.h"
+#include "purchasing/Expenses.h"
+#include "purchasing/SupplierPayments.h"
 #include "reports/StockReports.h"
 #include "reports/SupplierBalanceReports.h"
 #include "reports/YearlyReports.h"
@@ -151,11 +153,31 @@ const QList<ReportDef> &all()
     return reports;
 }
 
+const QList<ReportDef> &windowReports()
+{
+    static const QList<ReportDef> reports = [] {
+        // The payments of the supplier chosen in the window, from the first of the month to today.
+        DialogSetup payments = DialogSetup::monthToDate(false, false);
+        payments.allSuppliersChecked = false;
+        payments.gridEnabled = true;
+        DialogSetup expenses = todayEditable(false);
+        return QList<ReportDef>{
+            entry("actionOplPostavPrn1", "Оплата поставщикам", "oplpostav.txt",
+                  "Отчет по оплате поставщику за период", "Отчет", false, payments, SupplierPayments::listReport),
+            entry("actionBuhRashodPrint", "Реестр расходных документов", "buhrashod.txt",
+                  "Печать реестра расходных документов за период", "Печать", false, expenses,
+                  Expenses::registerReport),
+        };
+    }();
+    return reports;
+}
+
 const ReportDef *find(const QString &action)
 {
-    for (const ReportDef &d : all())
-        if (d.action == action)
-            return &d;
+    for (const QList<ReportDef> *list : {&all(), &windowReports()})
+        for (const ReportDef &d : *list)
+            if (d.action == action)
+                return &d;
     return nullptr;
 }
 

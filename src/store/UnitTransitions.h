@@ -32,6 +32,9 @@ public:
 
     // The value a cleared column takes: 01.01.1900 for dates, blank for text, 0 for numbers.
     static QVariant clearedValue(const QString &column);
+    // The refusal when fewer units (or document rows) changed than the user was shown: another
+    // workstation changed them meanwhile, so the whole action is rolled back.
+    static QString staleText() { return QStringLiteral("Данные изменены другим пользователем.\rОбновите список."); }
     // Size of the chunks lists of RECNO are bound in.
     static constexpr int ChunkSize = 500;
 };

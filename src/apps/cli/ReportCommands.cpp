@@ -28,9 +28,10 @@ const CliCommand reportCommand(
         const ReportDef *def = ReportCatalogue::find(action);
         if (!def) {
             QStringList built;
-            for (const ReportDef &d : ReportCatalogue::all())
-                if (d.isBuilt())
-                    built << d.action;
+            for (const QList<ReportDef> *list : {&ReportCatalogue::all(), &ReportCatalogue::windowReports()})
+                for (const ReportDef &d : *list)
+                    if (d.isBuilt())
+                        built << d.action;
             throw UserError(QStringLiteral("Неизвестный отчет \"%1\"; готовые отчеты: %2")
                                 .arg(action, built.join(QStringLiteral(", "))));
         }

@@ -1,5 +1,6 @@
 #include "Subsystems.h"
 
+#include "apps/gui/PurchasingBooksWiring.h"
 #include "apps/gui/ShellWiring.h"
 #include "OrdersWiring.h"
 
@@ -97,6 +98,7 @@ void Subsystems::install(TformMain &main)
     installClients();
     installReports();
     installExchange();
+    installPurchasingBooks(main, m_reports, *m_reportRunner);
     installShellWindows(main, m_executableDir);
     installOrders(main, *m_clients, m_basket, m_reports);
     installPurchasing(main, m_dialogs, m_reports);
