@@ -2,6 +2,7 @@
 
 #include "demo/DemoOrders.h"
 
+#include "demo/DemoCashDesk.h"
 #include "store/Counters.h"
 #include "store/Money.h"
 #include "store/OperationLog.h"
@@ -489,6 +490,7 @@ void DemoShop::fill(Store &store, const QList<DemoUser> &users)
                         {QStringLiteral("DOC_DATA"), today.addDays(-15)}, {QStringLiteral("STAT_NODE"), s("01")},
                         {QStringLiteral("STAT_ID"), s("01")}, {QStringLiteral("SUMMA_WO_NDS"), m("8000.00")},
                         {QStringLiteral("NOTE"), s("Аренда за месяц")}});
+    DemoCashDesk::fill(store, manager);
     OperationLog::append(store, users.first().name, OperationLog::programStarted());
     tx.commit();
 }
