@@ -12,7 +12,6 @@
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
-#include <QRegularExpression>
 #include <QTextDocument>
 #include <QToolBar>
 #include <QVBoxLayout>
