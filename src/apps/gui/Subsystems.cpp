@@ -13,6 +13,8 @@
 #include "sales/SalesUser.h"
 #include "sales/ui/BasketPanel.h"
 #include "sales/ui/TformClients.h"
+#include "apps/gui/SalesRoadWiring.h"
+#include "sales/ui/SalesRoadContext.h"
 #include "shell/ActionCatalog.h"
 #include "shell/Session.h"
 #include "shell/ui/Dialogs.h"
@@ -176,6 +178,7 @@ void Subsystems::installClients()
     m_clients = new TformClients(*session.store, main.dialogs(), *m_client, SalesUser{}, session.home.reportsDir(),
                                  std::move(hooks), &main);
     TformClients *clients = m_clients;
+    m_salesRoad = installSalesRoad(*clients, *session.store, main.dialogs(), *m_client, m_reports);
     main.setWindow(QStringLiteral("actionClients"), clients, TformMain::OpenMode::Modal, false,
                    [clients] { clients->tabs()->setCurrentIndex(0); });
 }
