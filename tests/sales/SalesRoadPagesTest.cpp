@@ -1,6 +1,7 @@
 #include "SalesRoadFixture.h"
 
 #include "apps/gui/SalesRoadWiring.h"
+#include "sales/ui/ClientsOrdersPage.h"
 #include "sales/ClientPayments.h"
 #include "sales/ClientReturns.h"
 #include "sales/CurrentClient.h"
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 
 // The pages over Мотор's note 0001 of 05.12 (two oil filters, one lamp), with today 20.12: the note is
@@ -227,6 +229,36 @@ TEST_P(SalesRoadPagesTest, TheWiringPutsTheSixPagesIntoTheClientWindow)
     auto *received = qobject_cast<ReceivedPage *>(window.tabs()->currentWidget());
     ASSERT_NE(received, nullptr);
     EXPECT_EQ(received->grid()->rowCount(), 2);
+}
+
+TEST_P(SalesRoadPagesTest, TheOrderPageIssuesEverythingReservedAndMarksALineForHandOver)
+{
+    const QList<qint64> more = reserve(motor, 14, orderDate, QStringLiteral("GDB1330"), 2, QStringLiteral("800"));
+    const QList<qint64> last = reserve(motor, 15, orderDate, QStringLiteral("H4"), 1, QStringLiteral("20"));
+    ClientsContext orders{store(), dialogs, client, manager(), db().home().reportsDir(), {}};
+    ClientsOrdersPage page(orders, nullptr);
+    page.setToday(day(20));
+    wireOrderHandOver(page, *ctx);
+    page.show();
+    page.reload();
+    ASSERT_EQ(page.model()->rowCount(), 2);
+    int pads = 0;
+    while (pads < 2 && page.model()->lines()[pads].partNumber != QStringLiteral("GDB1330"))
+        ++pads;
+    ASSERT_LT(pads, 2);
+    page.grid()->setCurrentIndex(page.model()->index(pads, 0));
+    ASSERT_TRUE(page.action(QStringLiteral("actionOrderVydatSelected"))->isEnabled());
+    page.action(QStringLiteral("actionOrderVydatSelected"))->trigger();
+    ASSERT_EQ(selections.size(), 1);
+    EXPECT_EQ(selections[0].mode, StockMarking::Mode::Receive);
+    EXPECT_EQ(stateOf(more[0]), QStringLiteral("B"));
+    EXPECT_EQ(stateOf(more[1]), QStringLiteral("B"));
+
+    page.action(QStringLiteral("actionOrderVydat"))->trigger();
+    EXPECT_EQ(stateOf(last[0]), QStringLiteral("K"));
+    EXPECT_EQ(textOf(last[0], QStringLiteral("RASH_NAKL_NUM")), QStringLiteral("0002"));
+    EXPECT_EQ(dateOf(last[0], QStringLiteral("D_POLUCHENIA_CL")), day(20));
+    EXPECT_EQ(stateOf(more[0]), QStringLiteral("B")); // the hand-over basket is issued from its own page
 }
 
 INSTANTIATE_ENGINES(SalesRoadPagesTest);

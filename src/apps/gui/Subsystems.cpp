@@ -1,5 +1,11 @@
 #include "Subsystems.h"
 
+#include "apps/gui/ShellWiring.h"
+#include "OrdersWiring.h"
+
+#include "apps/gui/PurchasingWiring.h"
+#include "apps/gui/CashDeskWiring.h"
+#include "ExchangeFilesWiring.h"
 #include "catalogue/PriceTableModel.h"
 #include "catalogue/cross/ui/CrossPanel.h"
 #include "catalogue/ui/GroupsDialog.h"
@@ -93,6 +99,11 @@ void Subsystems::install(TformMain &main)
     installClients();
     installReports();
     installExchange();
+    installShellWindows(main, m_executableDir);
+    if (OrdersWiring *orders = installOrders(main, *m_clients, m_basket, m_reports); orders && orders->ordersPage())
+        wireOrderHandOver(*orders->ordersPage(), *m_salesRoad);
+    installPurchasing(main, m_dialogs, m_reports);
+    installCashDesk(main);
     connect(&main, &TformMain::loggedIn, this, &Subsystems::loggedIn);
     main.installEventFilter(this);
 }
@@ -242,6 +253,7 @@ void Subsystems::installExchange()
     m_priceImport = new TFormImportUNI(*session.store, main.dialogs(), session.home.importDir(), &main);
     main.setWindow(QStringLiteral("actImportUNI"), m_priceImport, TformMain::OpenMode::Modal);
     connect(m_priceImport, &TFormImportUNI::priceChanged, search, reloadPrices);
+    installExchangeFiles(main, {{}, reloadPrices});
 }
 
 void Subsystems::loggedIn(const QString &loginName, const QString &level)

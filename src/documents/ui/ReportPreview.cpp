@@ -12,6 +12,7 @@
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QTextDocument>
 #include <QToolBar>
 #include <QVBoxLayout>

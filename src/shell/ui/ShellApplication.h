@@ -10,6 +10,7 @@ class Dialogs;
 class QWidget;
 class Splash;
 class TformMain;
+class QWidget;
 struct Session;
 
 // The program's run: the start-up sequence under the splash, the main window, the login, the message
