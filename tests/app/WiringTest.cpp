@@ -336,7 +336,7 @@ TEST_P(Wiring, OrdersRoadRunsFromTheWindows)
     EXPECT_TRUE(said("warning").isEmpty()) << said("warning").join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(count(store(), QStringLiteral("preorder"), QStringLiteral("SALESMAN = 'ivanov'")), 0);
     EXPECT_GT(page->model()->rowCount(), 0);
-    EXPECT_FALSE(page->action(QStringLiteral("actionOrderVydat"))->isEnabled());
+    EXPECT_TRUE(page->action(QStringLiteral("actionOrderVydat"))->isEnabled()); // issue of goods takes it up
 
     ASSERT_TRUE(action("actSendOrders")->isEnabled());
     action("actSendOrders")->trigger();

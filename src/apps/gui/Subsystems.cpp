@@ -20,6 +20,8 @@
 #include "sales/SalesUser.h"
 #include "sales/ui/BasketPanel.h"
 #include "sales/ui/TformClients.h"
+#include "apps/gui/SalesRoadWiring.h"
+#include "sales/ui/SalesRoadContext.h"
 #include "shell/ActionCatalog.h"
 #include "shell/Session.h"
 #include "shell/ui/Dialogs.h"
@@ -100,7 +102,8 @@ void Subsystems::install(TformMain &main)
     installExchange();
     installPurchasingBooks(main, m_reports, *m_reportRunner);
     installShellWindows(main, m_executableDir);
-    installOrders(main, *m_clients, m_basket, m_reports);
+    if (OrdersWiring *orders = installOrders(main, *m_clients, m_basket, m_reports); orders && orders->ordersPage())
+        wireOrderHandOver(*orders->ordersPage(), *m_salesRoad);
     installPurchasing(main, m_dialogs, m_reports);
     installCashDesk(main);
     connect(&main, &TformMain::loggedIn, this, &Subsystems::loggedIn);
@@ -188,6 +191,7 @@ void Subsystems::installClients()
     m_clients = new TformClients(*session.store, main.dialogs(), *m_client, SalesUser{}, session.home.reportsDir(),
                                  std::move(hooks), &main);
     TformClients *clients = m_clients;
+    m_salesRoad = installSalesRoad(*clients, *session.store, main.dialogs(), *m_client, m_reports);
     main.setWindow(QStringLiteral("actionClients"), clients, TformMain::OpenMode::Modal, false,
                    [clients] { clients->tabs()->setCurrentIndex(0); });
 }
