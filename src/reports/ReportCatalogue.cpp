@@ -7,6 +7,8 @@
 #include "reports/StockReports.h"
 #include "reports/SupplierBalanceReports.h"
 #include "reports/YearlyReports.h"
+#include "reports/DebtReports.h"
+#include "reports/TurnoverReports.h"
 
 namespace ReportCatalogue {
 
@@ -25,6 +27,13 @@ ReportDef entry(const char *action, const char *caption, const char *file, const
     d.dialog = dialog;
     if (body)
         d.body = body;
+    return d;
+}
+
+// The report shows its errors as warnings and still opens what it wrote.
+ReportDef warnsOnError(ReportDef d)
+{
+    d.warnOnError = true;
     return d;
 }
 
@@ -61,46 +70,51 @@ const QList<ReportDef> &all()
               "Остаток на складе", false, std::nullopt, StockReports::balance),
         entry("actionReporsReserved", "Зарезервированный товар", "reportr.txt",
               "Отчет по зарезервированному товару",
-              "Зарезервированный товар", false, std::nullopt, nullptr),
+              "Зарезервированный товар", false, std::nullopt, StockReports::reserved),
         entry("actionReportsOstPolnyj", "Выданный товар", "reportf.txt",
               "Отчет по выданному и неоплаченному товару",
-              "Выданный товар", false, std::nullopt, nullptr),
+              "Выданный товар", false, std::nullopt, StockReports::issued),
         entry("actionReporsPostavka", "Товар в поставке", "reporttp.txt",
               "Отчет по поставке товара поставщиками (ожидается поставка)",
-              "Товар в поставке", false, std::nullopt, nullptr),
-        entry("actionReportsRetTovar", "Склад-Минимакс", "reportrt.txt",
+              "Товар в поставке", false, std::nullopt, StockReports::onOrder),
+        warnsOnError(entry("actionReportsRetTovar", "Склад-Минимакс", "reportrt.txt",
               "Отчет по товару на складе и минимаксу",
-              "Склад-Минимакс", false, DialogSetup::supplierOnly(), nullptr),
+              "Склад-Минимакс", false, DialogSetup::supplierOnly(), StockReports::stockAgainstMinimum)),
         entry("actionReportsPriceTxt", "Прайс-лист (txt)", "price.txt",
               "Наш прайс-лист (в текстовом формате)",
-              "Прайс-лист (&txt)", false, DialogSetup::supplierOnly(), nullptr),
+              "Прайс-лист (&txt)", false, DialogSetup::supplierOnly(), StockReports::priceList),
         entry("actionReporsProsrochPostavka", "Просроченая поставка", "reportwp.txt",
               "Отчет по просроченой поставке товара поставщиками",
-              "Просроченая поставка", false, std::nullopt, nullptr),
+              "Просроченая поставка", false, std::nullopt, DebtReports::lateDeliveries),
         entry("actionReportsClientDolg", "Клиенты-должники (все)", "reportpk.txt",
               "Отчет по неоплоченному товару по клиентам",
-              "Клиенты-должники (все)", false, std::nullopt, nullptr),
+              "Клиенты-должники (все)", false, std::nullopt, DebtReports::clientDebts),
         entry("actionReportsProsrochPlat", "Клиенты-должники (просрочено)", "reportpk.txt",
               "Отчет по просроченным платежам клиентов",
-              "Клиенты-должники (просрочено)", false, std::nullopt, nullptr),
+              "Клиенты-должники (просрочено)", false, std::nullopt, DebtReports::overduePayments),
         entry("actionReportsDolgPostav", "Задолженность поставщикам (развернутая)", "reporto.txt",
               "Расшифровка задолженности перед поставщиками",
-              "Задолженность поставщикам (развернутая)", false, DialogSetup::supplierOnly(), nullptr),
+              "Задолженность поставщикам (развернутая)", false, DialogSetup::supplierOnly(),
+              DebtReports::supplierDebt),
         entry("actionReportsDolgPostavSklad", "Задолженность поставщикам (склад)", "reportosk.txt",
               "Расшифровка задолженности перед поставщиками (только склад и без консигнации)",
-              "Задолженность поставщикам (склад)", false, DialogSetup::supplierOnly(), nullptr),
+              "Задолженность поставщикам (склад)", false, DialogSetup::supplierOnly(),
+              DebtReports::supplierDebtForStock),
         entry("actionReportsClients", "Список клиентов", "reportk.txt",
               "Список всех клиентов и их оборот за период",
               "Список клиентов", false, DialogSetup::monthToDate(true, true), RegisterReports::clients),
         entry("actionReportsGrOborot", "Обороты по группам (развернутый)", "reportog.txt",
               "Обороты по группам за период с детализацией по товару",
-              "Обороты по группам (развернутый)", true, DialogSetup::monthToDate(true, true), nullptr),
+              "Обороты по группам (развернутый)", true, DialogSetup::monthToDate(true, true),
+              TurnoverReports::byGroups),
         entry("actionReportsKlOborotS", "Обороты по клиентам", "reportoks.txt",
               "Обороты по клиентам за период с разбивкой по группам",
-              "Обороты по клиентам", true, DialogSetup::monthToDate(true, true), nullptr),
+              "Обороты по клиентам", true, DialogSetup::monthToDate(true, true),
+              TurnoverReports::byClients),
         entry("actionReportsKlOborot", "Обороты по клиентам развернутый", "reportok.txt",
               "Обороты по клиентам за период с детализацией по товару",
-              "Обороты по клиентам развернутый", true, DialogSetup::monthToDate(true, true), nullptr),
+              "Обороты по клиентам развернутый", true, DialogSetup::monthToDate(true, true),
+              TurnoverReports::byClientsDetailed),
         entry("actionReportsKlOborotG", "Обороты по клиентам годовой (скидка)", "reportokg.txt",
               "Обороты по клиентам за год с разбивкой по месяцам",
               "Обороты по клиентам годовой (скидка)", true, std::nullopt, YearlyReports::clientsByMonthDiscount),
@@ -109,7 +123,8 @@ const QList<ReportDef> &all()
               "Обороты по клиентам годовой (наценка)", true, std::nullopt, YearlyReports::clientsByMonthMarkup),
         entry("actionReportsMnOborotG", "Обороты по менеджерам", "reportom.txt",
               "Отчет по обороту в разрезе менеджеров за период",
-              "Обороты по менеджерам", true, DialogSetup::monthToDate(false, false), nullptr),
+              "Обороты по менеджерам", true, DialogSetup::monthToDate(false, false),
+              TurnoverReports::byManagers),
         entry("actionReportsTovOborot", "Обороты по товару", "reportot.txt",
               "Обороты по товару за период",
               "Обороты по товару", true, DialogSetup::supplierOnly(), YearlyReports::products),

@@ -47,6 +47,21 @@ ReportQuery &ReportQuery::addClientTypeFilter(const QString &text)
     return *this;
 }
 
+ReportQuery &ReportQuery::groupBy(const QString &columns)
+{
+    m_text += QStringLiteral(" GROUP BY ") + columns;
+    return *this;
+}
+
+ReportQuery &ReportQuery::orderBy(const QString &columns)
+{
+    QStringList keys = columns.split(QLatin1Char(','));
+    for (QString &k : keys)
+        k = k.trimmed() + QStringLiteral(" NULLS FIRST");
+    m_text += QStringLiteral(" ORDER BY ") + keys.join(QStringLiteral(", "));
+    return *this;
+}
+
 ReportQuery &ReportQuery::bind(const QString &name, const QVariant &value)
 {
     m_values.append({name, value});

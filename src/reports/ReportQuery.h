@@ -34,6 +34,12 @@ public:
     ReportQuery &addSupplierFilter(const QString &text);
     // Appends `text` + ":sClientType" when a client type other than "Все клиенты" is chosen.
     ReportQuery &addClientTypeFilter(const QString &text);
+    // " GROUP BY a, b" and " ORDER BY a NULLS FIRST, b NULLS FIRST" for columns given as "a, b": neither
+    // engine promises that grouping sorts, and blank keys sort first on both only when asked to.
+    ReportQuery &groupBy(const QString &columns);
+    ReportQuery &orderBy(const QString &columns);
+    // Both over the same columns: the rows come in the order of their grouping.
+    ReportQuery &groupAndOrderBy(const QString &columns) { return groupBy(columns).orderBy(columns); }
     ReportQuery &bind(const QString &name, const QVariant &value);
     ReportQuery &bind(const QString &name, const QDate &value);
     ReportQuery &bind(const QString &name, Money value);

@@ -101,6 +101,7 @@ DX_SET(minimumStockPending, State::Ordered, State::ToOrder)
 DX_SET(sentToSuppliers, State::ToOrder)
 DX_SET(orderPage, State::Reserved, State::Ordered, State::ToOrder)
 DX_SET(paidByClients, State::PaidBank, State::PaidCash)
+DX_SET(freeStock, State::OnStock)
 #undef DX_SET
 
 const QStringList &clearOnOrderLineRelease()

@@ -145,11 +145,16 @@ TEST_P(StockBalance, CommandLineWritesTheFileAndPrintsItsPath)
                   nullptr, &err),
         0);
     EXPECT_TRUE(err.contains(QStringLiteral("actionReportsOst"))) << err.toStdString();
-    EXPECT_NE(runCli({QStringLiteral("report"), QStringLiteral("actionReporsReserved"),
-                         QStringLiteral("--home"), db().home().path()},
-                  nullptr, &err),
-        0);
-    EXPECT_TRUE(err.contains(QStringLiteral("еще не реализован"))) << err.toStdString();
+    // A report whose body is not built yet, while there is one.
+    for (const ReportDef &d : ReportCatalogue::all()) {
+        if (d.isBuilt())
+            continue;
+        EXPECT_NE(runCli({QStringLiteral("report"), d.action, QStringLiteral("--home"), db().home().path()},
+                      nullptr, &err),
+            0);
+        EXPECT_TRUE(err.contains(QStringLiteral("еще не реализован"))) << err.toStdString();
+        break;
+    }
 }
 
 INSTANTIATE_ENGINES(StockBalance);

@@ -20,9 +20,31 @@ QDate dateOption(CliContext &ctx, const QString &name)
     return d;
 }
 
+// A report takes from the command line only what its dialog lets a user set; anything else is refused
+// rather than silently ignored. Reports whose dates are fixed at today take --to as that day instead.
+void refuseDisabledOptions(const CliContext &ctx, const ReportDef &def)
+{
+    const DialogSetup setup = def.dialog.value_or(DialogSetup());
+    const bool datesFixed = !def.dialog || !setup.datesEnabled;
+    const bool clientTypeOffered = def.dialog && setup.clientTypeEnabled;
+    const bool supplierOffered = def.dialog && (setup.gridEnabled || setup.allSuppliersEnabled);
+    const auto refuse = [&](const char *option) {
+        if (ctx.args.has(QString::fromLatin1(option)))
+            throw UserError(QStringLiteral("Отчет \"%1\" не принимает --%2")
+                                .arg(def.caption, QString::fromLatin1(option)));
+    };
+    if (datesFixed)
+        refuse("from");
+    if (!clientTypeOffered)
+        refuse("client-type");
+    if (!supplierOffered)
+        refuse("supplier");
+}
+
 const CliCommand reportCommand(
     "report", "report ACTION [--from дд.ММ.гггг] [--to дд.ММ.гггг] [--client-type ТИП] [--supplier КОД]",
-    "сформировать текстовый отчет (например actionReportsOst) в каталоге reports и напечатать путь к файлу",
+    "сформировать текстовый отчет (например actionReportsOst) в каталоге reports и напечатать путь к файлу; "
+    "отчет на сегодня принимает --to как день отчета, параметры, недоступные в диалоге отчета, отклоняются",
     [](CliContext &ctx) {
         const QString action = ctx.args.positional(0);
         const ReportDef *def = ReportCatalogue::find(action);
@@ -35,6 +57,7 @@ const CliCommand reportCommand(
             throw UserError(QStringLiteral("Неизвестный отчет \"%1\"; готовые отчеты: %2")
                                 .arg(action, built.join(QStringLiteral(", "))));
         }
+        refuseDisabledOptions(ctx, *def);
         const QDate from = dateOption(ctx, QStringLiteral("from"));
         const QDate to = dateOption(ctx, QStringLiteral("to"));
         Store &store = ctx.store();
@@ -42,6 +65,8 @@ const CliCommand reportCommand(
         env.store = &store;
         env.reportsDir = ctx.home().reportsDir();
         env.vat = Vat::fromSettings(store);
+        if (to.isValid() && (!def->dialog || !def->dialog->datesEnabled))
+            env.clock = [to] { return QDateTime(to, QTime::currentTime()); };
         // The program creates the reports directory at start-up; so does the command.
         if (!QDir().mkpath(env.reportsDir))
             throw StoreError(
