@@ -1,5 +1,9 @@
 #include "demo/DemoShop.h"
 
+#include "demo/DemoPurchasingBooks.h"
+#include "demo/DemoOrders.h"
+
+#include "demo/DemoCashDesk.h"
 #include "store/Counters.h"
 #include "store/Money.h"
 #include "store/OperationLog.h"
@@ -466,9 +470,7 @@ void DemoShop::fill(Store &store, const QList<DemoUser> &users)
                                                                  {QStringLiteral("D_POSTAVKI_ORIENTIR"), today.addDays(-4)}});
             b.log(OperationLog::addOrder(order4, corp), w);
         }
-        b.row("sendorders", {{QStringLiteral("FILE"), s("ELT00001.txt")}, {QStringLiteral("DIRECTION"), s("ELT")},
-                             {QStringLiteral("DATA"), QDateTime(today.addDays(-6), QTime(17, 5))},
-                             {QStringLiteral("STATE"), s("F")}, {QStringLiteral("USERNAME"), manager}});
+        DemoOrders::sentOrder(store, QStringLiteral("ELT"), QDateTime(today.addDays(-6), QTime(17, 5)), manager);
     }
 
     b.row("preorder", {{QStringLiteral("SALESMAN"), manager}, {QStringLiteral("SUPPLIER"), s("VIP")},
@@ -489,6 +491,8 @@ void DemoShop::fill(Store &store, const QList<DemoUser> &users)
                         {QStringLiteral("DOC_DATA"), today.addDays(-15)}, {QStringLiteral("STAT_NODE"), s("01")},
                         {QStringLiteral("STAT_ID"), s("01")}, {QStringLiteral("SUMMA_WO_NDS"), m("8000.00")},
                         {QStringLiteral("NOTE"), s("Аренда за месяц")}});
+    DemoPurchasingBooks::fill(store, today);
+    DemoCashDesk::fill(store, manager);
     OperationLog::append(store, users.first().name, OperationLog::programStarted());
     tx.commit();
 }

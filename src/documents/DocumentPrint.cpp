@@ -189,9 +189,16 @@ void taxInvoice(Preparation &p)
     const Money retail = lines.sum(QStringLiteral("SUM_WO_NDS"));
     const Totals t = p.totals(lines.sum(QStringLiteral("CL_SUM_WO_NDS")));
     const Money discount = retail - t.net;
-    const QString percent = retail.isZero()
-                                ? QStringLiteral("0.00")
-                                : discount.mulDivToKopecks(100 * Money::Scale, retail.raw()).toPlainString(2);
+    // Without a retail total there is nothing to divide by: no discount is shown.
+    QString percent = QStringLiteral("0");
+    if (!retail.isZero()) {
+        percent = discount.mulDivToKopecks(100 * Money::Scale, retail.raw()).toPlainString(2);
+        // A plain number: 12.50 prints as 12.5 and 10.00 as 10.
+        while (percent.endsWith(QLatin1Char('0')))
+            percent.chop(1);
+        if (percent.endsWith(QLatin1Char('.')))
+            percent.chop(1);
+    }
     p.set(QStringLiteral("DocumentData"), dateText(date));
     p.set(QStringLiteral("StringVariable"), head.text(0, QStringLiteral("COD_NDS")));
     p.set(QStringLiteral("StringVariable1"), head.text(0, QStringLiteral("CL_COD_NDS")));

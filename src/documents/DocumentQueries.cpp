@@ -103,7 +103,9 @@ const QList<Variant> &variants()
          "SELECT PARTNUMBER, PARTNAME, PRICE_WO_NDS_VHOD, PRIH_NAKL_SUPP, "
          "PRICE_WO_NDS_VHOD * COUNT(*) AS SUMMA, COUNT(*) AS PARTCOUNT FROM skltovar "
          "WHERE VOZV_NAKL_TYPE = :cType AND VOZV_NAKL_NUM = :cNum AND VOZV_NAKL_DATA = :dDate "
-         "GROUP BY PARTNUMBER, PARTNAME, PRICE_WO_NDS_VHOD, PRIH_NAKL_SUPP" BY_PART},
+         "GROUP BY PARTNUMBER, PARTNAME, PRICE_WO_NDS_VHOD, PRIH_NAKL_SUPP"
+         // The export file lists these lines too: the order is total, so both engines write the same bytes.
+         " ORDER BY PARTNUMBER, PARTNAME, PRICE_WO_NDS_VHOD, PRIH_NAKL_SUPP"},
     };
     return v;
 }

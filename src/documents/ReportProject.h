@@ -32,6 +32,13 @@ public:
 
     void setParameter(const QString &name, const QString &text) { m_parameters.insert(name, text); }
     QString parameter(const QString &name) const { return m_parameters.value(name); }
+    // Every parameter set, by name in alphabetical order (what `doc --params` prints).
+    QStringList parameterNames() const
+    {
+        QStringList names = m_parameters.keys();
+        names.sort();
+        return names;
+    }
     void clearParameters() { m_parameters.clear(); }
     void setQuery(const QString &name, ReportData data) { m_queries.insert(name, std::move(data)); }
     void clearQueries() { m_queries.clear(); }

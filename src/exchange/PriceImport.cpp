@@ -1,6 +1,7 @@
 #include "exchange/PriceImport.h"
 
 #include "exchange/BulkStatement.h"
+#include "exchange/ImportErrorLog.h"
 #include "exchange/KeyFilter.h"
 
 #include "catalogue/cross/CrossNumbers.h"
@@ -32,11 +33,13 @@ CrossAnswer PriceImportListener::askCross(const QString &, const QString &, cons
     return {}; // closing the dialog
 }
 
-QString PriceImportResult::supplierMessage() const
+QString PriceImportResult::supplierAddedMessage(const QString &name)
 {
-    return QStringLiteral("В справочник добавлен новый поставщик:\r") + supplierName
+    return QStringLiteral("В справочник добавлен новый поставщик:\r") + name
         + QStringLiteral("\r\rНе забудьте заполнить карточку клиента.");
 }
+
+QString PriceImportResult::supplierMessage() const { return supplierAddedMessage(supplierName); }
 
 QString PriceImport::notUniPriceMessage()
 {
@@ -52,7 +55,6 @@ QString PriceImport::defaultPartName() { return QStringLiteral("Автозапч
 
 namespace {
 
-const QByteArray Dashes = "----+------+-------------------------------------------------------------------";
 
 // The list price of a field in hundredths, read from the bytes as the field's text would be (trimmed of codes
 // up to 32, NULs dropped); 0 when it is not all digits, empty, or longer than 15 digits.
@@ -212,7 +214,7 @@ public:
     QSet<QString> egroups; // code + TAB + part number
     std::deque<QVariantList> retiredKeys;
     bool retiredExhausted = false;
-    QFile log;
+    ImportErrorLog log;
     std::unique_ptr<Transaction> tx;
     int inSlice = 0;
     qint64 currentLine = 0;
@@ -266,30 +268,12 @@ public:
     void writeLog(const char *code, const UniLine &l)
     {
         ++result.counters.errors;
-        QByteArray entry(code);
-        entry += '|';
-        entry += QByteArray::number(l.number).rightJustified(6, '0');
-        entry += '|';
-        entry += l.raw;
-        entry += "\r\n";
-        log.write(entry);
+        log.entry(code, l.number, l.raw);
     }
 
-    void openLog()
-    {
-        log.setFileName(options.errorLog);
-        if (!log.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw StoreError(QStringLiteral("Не могу создать файл ") + options.errorLog);
-        log.write(Dashes + "\r\n" + "Err#|Line# |Contents\r\n" + Dashes + "\r\n");
-    }
+    void openLog() { log.open(options.errorLog); }
 
-    void closeLog()
-    {
-        if (log.isOpen()) {
-            log.write(Dashes + "\r\n");
-            log.close();
-        }
-    }
+    void closeLog() { log.close(); }
 
     void beginSlice()
     {

@@ -79,6 +79,8 @@ struct PriceImportResult
     bool supplierAdded = false;
     QString supplierName;         // the supplier's name as the store holds it
     QString supplierMessage() const; // the information text for a new supplier
+    // The information text for a supplier an import added to the directory.
+    static QString supplierAddedMessage(const QString &name);
 };
 
 // The UNI price list import: merges one file into price, supplier, groups and cross (with egroups), writes

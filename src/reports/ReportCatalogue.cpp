@@ -1,7 +1,13 @@
 #include "reports/ReportCatalogue.h"
 
-#include "reports/DebtReports.h"
+#include "reports/IncomeReports.h"
+#include "reports/RegisterReports.h"
+#include "purchasing/Expenses.h"
+#include "purchasing/SupplierPayments.h"
 #include "reports/StockReports.h"
+#include "reports/SupplierBalanceReports.h"
+#include "reports/YearlyReports.h"
+#include "reports/DebtReports.h"
 #include "reports/TurnoverReports.h"
 
 namespace ReportCatalogue {
@@ -96,7 +102,7 @@ const QList<ReportDef> &all()
               DebtReports::supplierDebtForStock),
         entry("actionReportsClients", "Список клиентов", "reportk.txt",
               "Список всех клиентов и их оборот за период",
-              "Список клиентов", false, DialogSetup::monthToDate(true, true), nullptr),
+              "Список клиентов", false, DialogSetup::monthToDate(true, true), RegisterReports::clients),
         entry("actionReportsGrOborot", "Обороты по группам (развернутый)", "reportog.txt",
               "Обороты по группам за период с детализацией по товару",
               "Обороты по группам (развернутый)", true, DialogSetup::monthToDate(true, true),
@@ -111,62 +117,82 @@ const QList<ReportDef> &all()
               TurnoverReports::byClientsDetailed),
         entry("actionReportsKlOborotG", "Обороты по клиентам годовой (скидка)", "reportokg.txt",
               "Обороты по клиентам за год с разбивкой по месяцам",
-              "Обороты по клиентам годовой (скидка)", true, std::nullopt, nullptr),
+              "Обороты по клиентам годовой (скидка)", true, std::nullopt, YearlyReports::clientsByMonthDiscount),
         entry("actionReportsKlOborotGnc", "Обороты по клиентам годовой (наценка)", "reportokgnc.txt",
               "Обороты по клиентам за год с разбивкой по месяцам",
-              "Обороты по клиентам годовой (наценка)", true, std::nullopt, nullptr),
+              "Обороты по клиентам годовой (наценка)", true, std::nullopt, YearlyReports::clientsByMonthMarkup),
         entry("actionReportsMnOborotG", "Обороты по менеджерам", "reportom.txt",
               "Отчет по обороту в разрезе менеджеров за период",
               "Обороты по менеджерам", true, DialogSetup::monthToDate(false, false),
               TurnoverReports::byManagers),
         entry("actionReportsTovOborot", "Обороты по товару", "reportot.txt",
               "Обороты по товару за период",
-              "Обороты по товару", true, DialogSetup::supplierOnly(), nullptr),
+              "Обороты по товару", true, DialogSetup::supplierOnly(), YearlyReports::products),
         entry("actionReportsTovOborotR", "Обороты по товару (развернутые)", "reportotr.txt",
               "Обороты по товару за период с разбивкой по группам товара",
-              "Обороты по товару (развернутые)", true, DialogSetup::supplierOnly(), nullptr),
+              "Обороты по товару (развернутые)", true, DialogSetup::supplierOnly(), YearlyReports::productsByGroup),
         entry("actionReportsSupOborotGnc", "Обороты по поставщикам годовой (наценка)", "reportopgnc.txt",
               "Обороты по поставщикам за год с разбивкой по месяцам",
-              "Обороты по поставщикам годовой (наценка)", true, std::nullopt, nullptr),
+              "Обороты по поставщикам годовой (наценка)", true, std::nullopt, YearlyReports::suppliersByMonthMarkup),
         entry("actionReportsDay", "Дневной отчет", "reportdr.txt",
               "Отчет по финансовым результатам за день или период",
-              "Дневной отчет", false, todayEditable(false), nullptr),
+              "Дневной отчет", false, todayEditable(false), IncomeReports::daily),
         entry("actionReportsDohodR", "Доход (развернутый)", "reportd.txt",
               "Отчет по доходу с расшифровкой по товару",
-              "Доход (развернутый)", false, todayEditable(true), nullptr),
+              "Доход (развернутый)", false, todayEditable(true), IncomeReports::income),
         entry("actionReportsDohodRxls", "Доход (развернутый) XLS", "reportdxls.txt",
               "Отчет по доходу с расшифровкой по товару",
-              "Доход (развернутый) &XLS", false, todayEditable(true), nullptr),
+              "Доход (развернутый) &XLS", false, todayEditable(true), IncomeReports::incomeForSpreadsheet),
         entry("actionReportsBalansPostav1", "Баланс по поставщикам", "reportbp1.txt",
               "Текущий баланс по поставщикам ",
-              "Баланс по поставщикам", false, std::nullopt, nullptr),
+              "Баланс по поставщикам", false, std::nullopt, SupplierBalanceReports::balance),
         entry("actionReportsBalansPostav", "Баланс по поставщикам (развернутый)", "reportbp.txt",
               "Текущий баланс по поставщикам",
-              "Баланс по поставщикам (развернутый)", false, std::nullopt, nullptr),
+              "Баланс по поставщикам (развернутый)", false, std::nullopt, SupplierBalanceReports::balanceDetailed),
         entry("actionReportsProdazha", "Продажа товара", "reportpt.txt",
               "Отчет по продаже товара по группам за период",
-              "Продажа товара", false, std::nullopt, nullptr),
+              "Продажа товара", false, std::nullopt, IncomeReports::salesByMonth),
         entry("actionReportsSverkaP", "Сверка с поставщиком", "reportsp.txt",
               "Акт сверки взаиморасчетов с поставщиком за период",
-              "Сверка с поставщиком", false, oneSupplier(), nullptr),
+              "Сверка с поставщиком", false, oneSupplier(), SupplierBalanceReports::reconciliation),
         entry("actionReportsPrihNakl", "Приходные накладные", "reportpn.txt",
               "Отчет по приходным накладным в разрезе поставщиков за период",
-              "Приходные накладные", false, DialogSetup::monthToDate(false, true), nullptr),
+              "Приходные накладные", false, DialogSetup::monthToDate(false, true), RegisterReports::incomingInvoices),
         entry("actionReportsRashNakl", "Расходные накладные", "reportrn.txt",
               "Отчет по расходным накладным в разрезе клиентов за период",
-              "Расходные накладные", false, DialogSetup::monthToDate(true, false), nullptr),
+              "Расходные накладные", false, DialogSetup::monthToDate(true, false), RegisterReports::deliveryNotes),
         entry("actionReportsVozvNakl", "Возвратные накладные", "reportvn.txt",
               "Отчет по возвратным накладным в разрезе поставщиков за период",
-              "Возвратные накладные", false, DialogSetup::monthToDate(false, true), nullptr),
+              "Возвратные накладные", false, DialogSetup::monthToDate(false, true), RegisterReports::returnNotes),
     };
+    return reports;
+}
+
+const QList<ReportDef> &windowReports()
+{
+    static const QList<ReportDef> reports = [] {
+        // The payments of the supplier chosen in the window, from the first of the month to today.
+        DialogSetup payments = DialogSetup::monthToDate(false, false);
+        payments.allSuppliersChecked = false;
+        payments.gridEnabled = true;
+        DialogSetup expenses = todayEditable(false);
+        return QList<ReportDef>{
+            entry("actionOplPostavPrn1", "Оплата поставщикам", "oplpostav.txt",
+                  "Отчет по оплате поставщику за период", "Отчет", false, payments, SupplierPayments::listReport),
+            entry("actionBuhRashodPrint", "Реестр расходных документов", "buhrashod.txt",
+                  "Печать реестра расходных документов за период", "Печать", false, expenses,
+                  Expenses::registerReport),
+        };
+    }();
     return reports;
 }
 
 const ReportDef *find(const QString &action)
 {
-    for (const ReportDef &d : all())
-        if (d.action == action)
-            return &d;
+    for (const QList<ReportDef> *list : {&all(), &windowReports()})
+        for (const ReportDef &d : *list)
+            if (d.action == action)
+                return &d;
     return nullptr;
 }
 

@@ -33,7 +33,11 @@
 namespace ReportCatalogue {
 
 const QList<ReportDef> &all();
-const ReportDef *find(const QString &action); // nullptr for an unknown action
+// Reports a window runs from its own button for what it shows (a supplier's payments, the expense
+// register); they are not in the menu "Отчеты". The command line's `report` runs them like the others.
+const QList<ReportDef> &windowReports();
+// Looks in both lists; nullptr for an unknown action.
+const ReportDef *find(const QString &action);
 
 struct MenuItem
 {

@@ -34,6 +34,15 @@ void ReportRun::createdLine()
     m_writer.empty();
 }
 
+void ReportRun::periodHeading(const QString &subtitle)
+{
+    m_writer.line(QStringLiteral("ОТЧЕТ"));
+    m_writer.line(subtitle);
+    m_writer.line(QStringLiteral("за период с ") + beginText() + QStringLiteral(" по ") + endText());
+    m_writer.empty();
+    createdLine();
+}
+
 namespace ReportEngine {
 
 QString filePath(const ReportEnvironment &env, const ReportDef &def)

@@ -50,6 +50,9 @@ public:
     void heading(const QString &subtitle);
     // The line "Сформировано " with "now", then an empty line (period reports).
     void createdLine();
+    // The heading of a period report whose period stands on a line of its own: "ОТЧЕТ", `subtitle`,
+    // "за период с ... по ...", an empty line and the created line.
+    void periodHeading(const QString &subtitle);
 
 private:
     const ReportEnvironment &m_env;

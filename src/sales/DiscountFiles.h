@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArray>
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -8,17 +7,16 @@
 class Store;
 
 // The client's discount list as a text report ("discount.txt") and as a group/discount exchange file
-// ("<firm code>.ung"). Both are Windows-1251 with CR LF line ends; the writers return the file's path and
-// throw StoreError naming the file when it cannot be written.
+// ("<firm code>.ung"). Both go through the exchange file writer (Windows-1251, CR LF, the old file kept
+// until the new one is complete); the writers return the file's path and throw StoreError naming the file
+// when it cannot be written.
 class DiscountFiles
 {
 public:
     static QString printoutFileName(); // "discount.txt"
-    static QByteArray printout(Store &store, qint64 client, const QDateTime &now);
     static QString writePrintout(Store &store, const QString &reportsDir, qint64 client, const QDateTime &now);
 
     // "<firm code in lower case>.ung"; a firm code that could leave the directory is refused.
     static QString exportFileName(Store &store);
-    static QByteArray exportUng(Store &store, qint64 client, const QDate &today);
     static QString writeExport(Store &store, const QString &reportsDir, qint64 client, const QDate &today);
 };

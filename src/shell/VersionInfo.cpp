@@ -13,6 +13,7 @@ VersionInfo VersionInfo::fromBuild()
     v.setValue(QStringLiteral("OriginalFileName"), QStringLiteral("detalix"));
     v.setValue(QStringLiteral("ProductName"), QStringLiteral("Учет автозапчастей"));
     v.setValue(QStringLiteral("ProductVersion"), version);
+    v.setValue(QStringLiteral("Comments"), QStringLiteral(DETALIX_COMMENTS));
     return v;
 }
 

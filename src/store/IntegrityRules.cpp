@@ -124,7 +124,7 @@ int FollowUps::clientTypeChanged(Store &store, qint64 clientId, const QString &o
 }
 
 bool FollowUps::incomingInvoiceChanged(Store &store, const QString &type, const QString &number,
-                                       const QString &supplier, const QDate &oldDate,
+                                       const QDate &oldDate,
                                        const QString &oldSupplierNumber, const QDate &newDate,
                                        const QString &newSupplierNumber)
 {
@@ -133,12 +133,11 @@ bool FollowUps::incomingInvoiceChanged(Store &store, const QString &type, const 
     Transaction tx(store);
     SqlQuery units(store, QStringLiteral("UPDATE skltovar SET PRIH_NAKL_SUPP = :supp, PRIH_NAKL_DATA = :newDate "
                                          "WHERE PRIH_NAKL_NUM = :num AND PRIH_NAKL_TYPE = :type "
-                                         "AND SUPPLIER = :supplier AND PRIH_NAKL_DATA = :oldDate"));
+                                         "AND PRIH_NAKL_DATA = :oldDate"));
     units.bind(QStringLiteral("supp"), newSupplierNumber)
         .bind(QStringLiteral("newDate"), newDate)
         .bind(QStringLiteral("num"), number)
         .bind(QStringLiteral("type"), type)
-        .bind(QStringLiteral("supplier"), supplier)
         .bind(QStringLiteral("oldDate"), oldDate)
         .exec();
     SqlQuery lines(store, QStringLiteral("UPDATE prihtovar SET PRIH_NAKL_DATA = :newDate WHERE PRIH_NAKL_NUM = :num "

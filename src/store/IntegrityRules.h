@@ -58,9 +58,10 @@ public:
     static int clientTypeChanged(Store &store, qint64 clientId, const QString &oldType, const QString &newType);
 
     // After an incoming invoice was edited: when its supplier number or date changed, the units and lines
-    // of the invoice follow. Returns false when nothing changed and no update ran.
+    // of the invoice follow. The units are found by the invoice's key alone: a waiting unit filled by the
+    // invoice keeps the supplier it was ordered from. Returns false when nothing changed and no update ran.
     static bool incomingInvoiceChanged(Store &store, const QString &type, const QString &number,
-                                       const QString &supplier, const QDate &oldDate,
+                                       const QDate &oldDate,
                                        const QString &oldSupplierNumber, const QDate &newDate,
                                        const QString &newSupplierNumber);
 };

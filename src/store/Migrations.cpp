@@ -39,6 +39,10 @@ const std::vector<std::function<void(Store &)>> &migrations()
     static const std::vector<std::function<void(Store &)>> all = {
         createAllTables,      // 1
         widenDocumentNumbers, // 2
+        [](Store &store) {    // 3: the record of zero-cost units re-attributed by invoice lines
+            if (!exists(store, store.dialect().tableExistsQuery(), QStringLiteral("prihreattr")))
+                Migrations::createTable(store, QStringLiteral("prihreattr"));
+        },
     };
     return all;
 }

@@ -223,6 +223,14 @@ std::vector<TableDef> buildTables()
                   col("PRICE_W_NDS", T::Money), req("CROSSNUMBER", 10)},
                  {primary("I_PRIHNAKL", "PRIH_NAKL_TYPE;PRIH_NAKL_DATA;PRIH_NAKL_NUM;PARTNUMBER;GROUPCODE")}});
 
+    // Zero-cost units that had already left the shop and took the cost of an invoice line, with the free
+    // copy that re-entered stock for each. A line with such units is never deleted: they are not its own.
+    t.push_back({QStringLiteral("prihreattr"),
+                 {req("PRIH_NAKL_TYPE", 2), col("PRIH_NAKL_DATA", T::Date, "", true), req("PRIH_NAKL_NUM", 10),
+                  req("PARTNUMBER", 22), req("GROUPCODE", 15), col("UNIT_RECNO", T::Long, "", true),
+                  col("COPY_RECNO", T::Long)},
+                 {primary("I_REATTR", "PRIH_NAKL_TYPE;PRIH_NAKL_DATA;PRIH_NAKL_NUM;PARTNUMBER;GROUPCODE;UNIT_RECNO")}});
+
     t.push_back({QStringLiteral("vozvnakl"),
                  {req("VOZV_NAKL_TYPE", 2), req("VOZV_NAKL_NUM", 10), col("VOZV_NAKL_DATA", T::Date, "Дата", true),
                   req("SUPPLIER", 5), col("SUMMA_WO_NDS", T::Money, "Сумма без НДС"), col("NDS", T::Money, "НДС")},

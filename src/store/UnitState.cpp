@@ -100,6 +100,7 @@ DX_SET(minimumStockOwn, State::OnStock, State::IssuedPartner, State::Reserved)
 DX_SET(minimumStockPending, State::Ordered, State::ToOrder)
 DX_SET(sentToSuppliers, State::ToOrder)
 DX_SET(orderPage, State::Reserved, State::Ordered, State::ToOrder)
+DX_SET(paidByClients, State::PaidBank, State::PaidCash)
 DX_SET(freeStock, State::OnStock)
 #undef DX_SET
 

@@ -69,6 +69,7 @@ const StateSet &minimumStockOwn();   // S P R, plus W Z without a client (see mi
 const StateSet &minimumStockPending(); // W Z, counted only without a client
 const StateSet &sentToSuppliers();   // Z
 const StateSet &orderPage();         // R W Z: the order page of the client window
+const StateSet &paidByClients();     // O N: sold and paid, without the refund rows
 const StateSet &freeStock();         // S: free units on hand (stock against minimum, own price list)
 
 // Columns a transition clears (dates to 01.01.1900, text to blank, numbers to 0).

@@ -31,6 +31,11 @@ QString inList(int count, const QString &prefix)
 
 } // namespace
 
+QString UnitTransitions::staleListRefusal()
+{
+    return QStringLiteral("Данные изменены другим пользователем.\rОбновите список.");
+}
+
 QVariant UnitTransitions::clearedValue(const QString &column)
 {
     const ColumnDef &c = unitColumn(column);
@@ -67,13 +72,17 @@ QList<qint64> UnitTransitions::apply(Store &store, const QList<qint64> &recnos, 
     Transaction tx(store);
     for (qsizetype start = 0; start < sorted.size(); start += ChunkSize) {
         const int n = int(std::min<qsizetype>(ChunkSize, sorted.size() - start));
-        const QString where = QStringLiteral("RECNO IN (%1) AND STATE IN (%2)")
-                                  .arg(inList(n, QStringLiteral("r")), move.from.placeholders());
+        QString where = QStringLiteral("RECNO IN (%1) AND STATE IN (%2)")
+                            .arg(inList(n, QStringLiteral("r")), move.from.placeholders());
+        if (move.client)
+            where += QStringLiteral(" AND CLIENT_NR = :client");
         SqlQuery select(store, QStringLiteral("SELECT RECNO FROM skltovar WHERE ") + where
                                    + QStringLiteral(" ORDER BY RECNO"));
         for (int i = 0; i < n; ++i)
             select.bind(QStringLiteral("r%1").arg(i), sorted[start + i]);
         move.from.bind(select);
+        if (move.client)
+            select.bind(QStringLiteral("client"), *move.client);
         select.exec();
         QList<qint64> chunk;
         while (select.next())
@@ -82,17 +91,29 @@ QList<qint64> UnitTransitions::apply(Store &store, const QList<qint64> &recnos, 
             moved += chunk;
             continue;
         }
-        SqlQuery update(store, QStringLiteral("UPDATE skltovar SET %1 WHERE RECNO IN (%2)")
-                                   .arg(setParts.join(QStringLiteral(", ")),
-                                        inList(int(chunk.size()), QStringLiteral("r"))));
+        // The guard is repeated: on PostgreSQL another workstation may move a unit between the two
+        // statements, and the update must not take it over.
+        QString guard = QStringLiteral("RECNO IN (%1) AND STATE IN (%2)")
+                            .arg(inList(int(chunk.size()), QStringLiteral("r")), move.from.placeholders());
+        if (move.client)
+            guard += QStringLiteral(" AND CLIENT_NR = :client");
+        SqlQuery update(store, QStringLiteral("UPDATE skltovar SET %1 WHERE %2")
+                                   .arg(setParts.join(QStringLiteral(", ")), guard));
         for (int i = 0; i < assignments.size(); ++i)
             update.bindAs(QStringLiteral("v%1").arg(i), unitColumn(assignments[i].first).type,
                           assignments[i].second);
         for (int i = 0; i < chunk.size(); ++i)
             update.bind(QStringLiteral("r%1").arg(i), chunk[i]);
+        move.from.bind(update);
+        if (move.client)
+            update.bind(QStringLiteral("client"), *move.client);
         update.exec();
+        if (update.rowsAffected() != chunk.size())
+            throw UserError(staleListRefusal());
         moved += chunk;
     }
+    if (move.requireAll && moved.size() != sorted.size())
+        throw UserError(staleListRefusal());
     if (!move.logText.isEmpty())
         for (qint64 recno : moved)
             OperationLog::append(store, move.manager, move.logText, recno);

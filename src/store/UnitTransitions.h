@@ -21,6 +21,11 @@ struct UnitMove
     QStringList clear = {};
     QString logText = {};
     QString manager = {};
+    // Only units of this client move (operations a client window starts for its current client).
+    std::optional<qint64> client = std::nullopt;
+    // Every listed unit must move: when another workstation has changed one of them, the whole move is
+    // refused with staleListRefusal() and nothing changes.
+    bool requireAll = false;
 };
 
 class UnitTransitions
@@ -30,8 +35,14 @@ public:
     // chunks. Returns the RECNO values that moved, in ascending order.
     static QList<qint64> apply(Store &store, const QList<qint64> &recnos, const UnitMove &move);
 
+    // The refusal of a move whose list was changed by another workstation in the meantime.
+    static QString staleListRefusal();
+
     // The value a cleared column takes: 01.01.1900 for dates, blank for text, 0 for numbers.
     static QVariant clearedValue(const QString &column);
+    // The refusal when fewer units (or document rows) changed than the user was shown: another
+    // workstation changed them meanwhile, so the whole action is rolled back.
+    static QString staleText() { return QStringLiteral("Данные изменены другим пользователем.\rОбновите список."); }
     // Size of the chunks lists of RECNO are bound in.
     static constexpr int ChunkSize = 500;
 };

@@ -9,7 +9,10 @@
 #include "catalogue/ui/SearchPanel.h"
 #include "reports/ui/ReportRunner.h"
 #include "demo/DemoShop.h"
+#include "purchasing/SupplierOrders.h"
+#include "sales/CurrentClient.h"
 #include "sales/ui/BasketPanel.h"
+#include "sales/ui/ClientsOrdersPage.h"
 #include "sales/ui/TformClients.h"
 #include "shell/ui/TformMain.h"
 #include "shell/ui/setup/TFormSetup.h"
@@ -258,7 +261,7 @@ TEST_P(Wiring, ReportProjectOpensAtItsStartupStage)
 }
 
 // The reports menu runs through the reports' own wiring, inside the gates: a built report writes its file
-// and hands it to the desktop; one not built yet stays disabled; a manager does not see the stock report.
+// and hands it to the desktop; a manager does not see the stock report.
 TEST_P(Wiring, ReportActionsRunWithinTheGates)
 {
     start(QStringLiteral("director"), QStringLiteral("D"));
@@ -266,7 +269,7 @@ TEST_P(Wiring, ReportActionsRunWithinTheGates)
     subsystems->reportRunner()->setFileOpener([&opened](const QString &path) { opened << path; });
     ASSERT_TRUE(action("actionReportsOst")->isVisible());
     ASSERT_TRUE(action("actionReportsOst")->isEnabled());
-    EXPECT_FALSE(action("actionReportsClients")->isEnabled()); // not built yet
+    EXPECT_TRUE(action("actionReportsClients")->isEnabled());
     action("actionReportsOst")->trigger();
     ASSERT_EQ(opened.size(), 1);
     EXPECT_TRUE(QFileInfo(opened[0]).isFile());
@@ -309,6 +312,54 @@ TEST_P(Wiring, ExchangeWindowsAndTheCrossPanel)
     EXPECT_TRUE(QFileInfo::exists(QDir(db().home().reportsDir()).filePath(QStringLiteral("cross_change.txt"))));
     EXPECT_FALSE(main->waitWindow());
     EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.value(0).text.toStdString();
+}
+
+// The orders road from the windows: the basket becomes an order on the client's page "Заказы", the
+// dispatch writes the order files and "Минимум склада" opens its window.
+TEST_P(Wiring, OrdersRoadRunsFromTheWindows)
+{
+    start(QStringLiteral("ivanov"), QStringLiteral("M"));
+    TformClients *clients = subsystems->clientsWindow();
+    ASSERT_FALSE(clients->isPlaceholder(QStringLiteral("Заказы")));
+    ClientsOrdersPage *page = clients->ordersPage();
+    subsystems->currentClient()->setId(scalar(store(), QStringLiteral("SELECT MIN(ID) FROM clients WHERE ID > 0")).toLongLong());
+    ASSERT_GT(count(store(), QStringLiteral("preorder"), QStringLiteral("SALESMAN = 'ivanov'")), 0);
+    page->action(QStringLiteral("actionOrderAdd"))->trigger();
+    auto said = [this](const char *kind) {
+        QStringList texts;
+        for (const auto &s : dialogs.shown)
+            if (s.kind == QLatin1String(kind))
+                texts << s.text;
+        return texts;
+    };
+    EXPECT_TRUE(said("error").isEmpty()) << said("error").join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(said("warning").isEmpty()) << said("warning").join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(count(store(), QStringLiteral("preorder"), QStringLiteral("SALESMAN = 'ivanov'")), 0);
+    EXPECT_GT(page->model()->rowCount(), 0);
+    EXPECT_TRUE(page->action(QStringLiteral("actionOrderVydat"))->isEnabled()); // issue of goods takes it up
+
+    ASSERT_TRUE(action("actSendOrders")->isEnabled());
+    action("actSendOrders")->trigger();
+    ASSERT_GE(dialogs.shown.size(), 2);
+    EXPECT_EQ(dialogs.shown[dialogs.shown.size() - 2].text, SupplierOrders::question());
+    EXPECT_EQ(dialogs.shown.last().text, SupplierOrders::doneText());
+    EXPECT_EQ(count(store(), QStringLiteral("skltovar"), QStringLiteral("STATE = 'Z'")), 0);
+    // Every order row, the demo's included, names its file by the rule; the new ones are on disk.
+    SqlQuery q(store(), QStringLiteral("SELECT ID, FILE, DATA FROM sendorders ORDER BY ID"));
+    q.exec();
+    int files = 0;
+    while (q.next()) {
+        const QString file = q.text(QStringLiteral("FILE"));
+        EXPECT_EQ(file, SupplierOrders::fileName(q.timestamp(QStringLiteral("DATA")).date(), q.integer(QStringLiteral("ID"))));
+        files += QFileInfo::exists(QDir(db().home().ordersDir()).filePath(file));
+    }
+    EXPECT_GE(files, 1);
+
+    QWidget *window = nullptr;
+    whileModal([&](QWidget *modal) { window = modal; });
+    action("actionMinSklad")->trigger();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->objectName(), QStringLiteral("TformMinSklad"));
 }
 
 INSTANTIATE_ENGINES(Wiring);

@@ -234,12 +234,16 @@ TEST_F(ReportRunnerTest, TheMenuActionWritesTheFileUnderTheWaitWindowAndOpensIt)
 {
     RowWriter::insert(db->store(), QStringLiteral("skltovar"),
         Row {{QStringLiteral("PARTNUMBER"), QStringLiteral("A100")}, {QStringLiteral("STATE"), "S"}});
-    EXPECT_EQ(ReportActions::wire(lookup(), *runner), 1);
+    int built = 0;
+    for (const ReportDef &def : ReportCatalogue::all())
+        built += def.isBuilt() ? 1 : 0;
+    EXPECT_EQ(ReportActions::wire(lookup(), *runner), built);
     QAction *ost = actions[QStringLiteral("actionReportsOst")];
-    EXPECT_TRUE(ost->isEnabled());
     EXPECT_EQ(ost->statusTip(), QStringLiteral("Отчет по остатку товара на складе"));
-    EXPECT_FALSE(actions[QStringLiteral("actionReportsSverkaP")]->isEnabled());
-    EXPECT_FALSE(actions[QStringLiteral("actionReportsKlOborotG")]->isEnabled());
+    // An action is enabled exactly when its report is built.
+    for (const ReportDef &def : ReportCatalogue::all())
+        EXPECT_EQ(actions[def.action]->isEnabled(), def.isBuilt()) << def.action.toStdString();
+    EXPECT_TRUE(actions[QStringLiteral("actionReportsSverkaP")]->isEnabled());
 
     ost->trigger();
     EXPECT_EQ(events, QStringList({QStringLiteral("show Формирование отчета"), QStringLiteral("hide"),

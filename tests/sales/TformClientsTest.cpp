@@ -71,7 +71,8 @@ TEST_P(TformClientsTest, PagesInOrderLaterOnesMarkedNotYetAvailable)
     EXPECT_EQ(titles, TformClients::pageTitles());
     EXPECT_EQ(w->tabs()->tabPosition(), QTabWidget::South);
     EXPECT_FALSE(w->isPlaceholder(QStringLiteral("Скидки")));
-    for (const char *t : {"Заказы", "К получению", "Получено", "К оплате", "Оплочено (Б/Н)", "Оплочено (Нал)", "Возвраты"})
+    EXPECT_FALSE(w->isPlaceholder(QStringLiteral("Заказы")));
+    for (const char *t : {"К получению", "Получено", "К оплате", "Оплочено (Б/Н)", "Оплочено (Нал)", "Возвраты"})
         EXPECT_TRUE(w->isPlaceholder(QString::fromUtf8(t))) << t;
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Клиенты - Мотор"));
     EXPECT_EQ(w->searchAction()->shortcut(), QKeySequence(Qt::Key_F7));

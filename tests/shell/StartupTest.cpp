@@ -127,7 +127,8 @@ TEST(VersionInfo, TenNamesWithNoneWhereTheBuildGivesNothing)
 {
     const VersionInfo v = VersionInfo::fromBuild();
     EXPECT_EQ(VersionInfo::names().size(), 10);
-    EXPECT_EQ(v.value(QStringLiteral("Comments")), QStringLiteral("None"));
+    EXPECT_EQ(v.value(QStringLiteral("CompanyName")), QStringLiteral("None"));
+    EXPECT_EQ(v.value(QStringLiteral("Comments")), QStringLiteral(DETALIX_COMMENTS));
     EXPECT_EQ(v.fileVersion(), QStringLiteral(DETALIX_VERSION));
     EXPECT_EQ(v.splashLine(),
               QStringLiteral("ver.") + v.fileVersion() + QStringLiteral(" © ") + v.legalCopyright());

@@ -94,23 +94,26 @@ TEST_P(FollowUpsTest, InvoiceFollowUpsRunOnlyWhenNumberOrDateChanged)
     const Row invoiceCols = {{QStringLiteral("PRIH_NAKL_TYPE"), QStringLiteral("ПР")}, {QStringLiteral("PRIH_NAKL_NUM"), QStringLiteral("0001")},
                              {QStringLiteral("PRIH_NAKL_DATA"), d1}, {QStringLiteral("PRIH_NAKL_SUPP"), QStringLiteral("A-1")}};
     unit(0, "S", invoiceCols);
-    unit(0, "S", invoiceCols + Row{{QStringLiteral("SUPPLIER"), QStringLiteral("ELT")}}); // another supplier's invoice
+    // A waiting unit ordered from another supplier and filled by this invoice follows it too.
+    unit(0, "R", invoiceCols + Row{{QStringLiteral("SUPPLIER"), QStringLiteral("ELT")}});
+    unit(0, "S", Row{{QStringLiteral("PRIH_NAKL_TYPE"), QStringLiteral("ПР")}, {QStringLiteral("PRIH_NAKL_NUM"), QStringLiteral("0002")},
+                     {QStringLiteral("PRIH_NAKL_DATA"), d1}, {QStringLiteral("PRIH_NAKL_SUPP"), QStringLiteral("A-1")}});
     RowWriter::insert(store(), QStringLiteral("prihtovar"),
                       {{QStringLiteral("PRIH_NAKL_TYPE"), QStringLiteral("ПР")}, {QStringLiteral("PRIH_NAKL_DATA"), d1},
                        {QStringLiteral("PRIH_NAKL_NUM"), QStringLiteral("0001")}, {QStringLiteral("PARTNUMBER"), QStringLiteral("X")},
                        {QStringLiteral("GROUPCODE"), QStringLiteral("G")}, {QStringLiteral("CROSSNUMBER"), QStringLiteral("0000000001")}});
     auto change = [&](QDate oldD, QString oldN, QDate newD, QString newN) {
-        return FollowUps::incomingInvoiceChanged(store(), QStringLiteral("ПР"), QStringLiteral("0001"), QStringLiteral("AVT"),
+        return FollowUps::incomingInvoiceChanged(store(), QStringLiteral("ПР"), QStringLiteral("0001"),
                                                  oldD, oldN, newD, newN);
     };
     EXPECT_FALSE(change(d1, QStringLiteral("A-1"), d1, QStringLiteral("A-1")));
     EXPECT_TRUE(change(d1, QStringLiteral("A-1"), d1, QStringLiteral("A-2")));
-    EXPECT_EQ(count(store(), QStringLiteral("skltovar"), QStringLiteral("PRIH_NAKL_SUPP = 'A-2'")), 1);
+    EXPECT_EQ(count(store(), QStringLiteral("skltovar"), QStringLiteral("PRIH_NAKL_SUPP = 'A-2'")), 2);
     EXPECT_TRUE(change(d1, QStringLiteral("A-2"), d2, QStringLiteral("A-2")));
     SqlQuery q(store(), QStringLiteral("SELECT COUNT(*) AS C FROM skltovar WHERE PRIH_NAKL_DATA = :d"));
     q.bind(QStringLiteral("d"), d2).exec();
     ASSERT_TRUE(q.next());
-    EXPECT_EQ(q.integer(QStringLiteral("C")), 1);
+    EXPECT_EQ(q.integer(QStringLiteral("C")), 2);
     SqlQuery l(store(), QStringLiteral("SELECT COUNT(*) AS C FROM prihtovar WHERE PRIH_NAKL_DATA = :d"));
     l.bind(QStringLiteral("d"), d2).exec();
     ASSERT_TRUE(l.next());

@@ -50,9 +50,10 @@ const CliCommand reportCommand(
         const ReportDef *def = ReportCatalogue::find(action);
         if (!def) {
             QStringList built;
-            for (const ReportDef &d : ReportCatalogue::all())
-                if (d.isBuilt())
-                    built << d.action;
+            for (const QList<ReportDef> *list : {&ReportCatalogue::all(), &ReportCatalogue::windowReports()})
+                for (const ReportDef &d : *list)
+                    if (d.isBuilt())
+                        built << d.action;
             throw UserError(QStringLiteral("Неизвестный отчет \"%1\"; готовые отчеты: %2")
                                 .arg(action, built.join(QStringLiteral(", "))));
         }
@@ -70,6 +71,11 @@ const CliCommand reportCommand(
         if (!QDir().mkpath(env.reportsDir))
             throw StoreError(
                 QStringLiteral("Не могу создать отсутствующую директорию:\r%1").arg(env.reportsDir));
+        // A report whose dates are fixed at today takes --to as its day, so that a script can run it for
+        // any day.
+        const bool datesFixed = !def->dialog || !def->dialog->datesEnabled;
+        if (datesFixed && to.isValid())
+            env.clock = [to] { return QDateTime(to, QTime::currentTime()); };
         const QDate today = env.clock().date();
         const ReportParams params = ReportEngine::defaultParams(
             store, *def, today, from, to, ctx.args.option(QStringLiteral("client-type")),

@@ -1,4 +1,5 @@
 #include "apps/cli/CliCommand.h"
+#include "demo/DemoCashDesk.h"
 #include "demo/DemoShop.h"
 #include "shell/Config.h"
 #include "shell/ProgramDir.h"
@@ -64,36 +65,13 @@ const CliCommand demoCommand(
         const QList<DemoUser> users = DemoShop::users(qEnvironmentVariable("DETALIX_DEMO_PASSWORD"));
         auto store = createStore(ctx, users.first().password);
         DemoShop::fill(*store, users);
+        DemoCashDesk::configure(ctx.config());
+        ctx.config().save(ctx.home().iniFile());
         ctx.out << "Демонстрационный магазин создан в " << ctx.home().path() << "\n";
+        ctx.out << DemoCashDesk::hint() << "\n";
         ctx.out << "Пользователь\tУровень\tПароль\n";
         for (const DemoUser &u : users)
             ctx.out << u.name << "\t" << u.level << "\t" << u.password << "\n";
-        return 0;
-    });
-
-const CliCommand sqlCommand(
-    "sql", "sql STATEMENT", "выполнить один SQL-оператор и напечатать результат через табуляцию",
-    [](CliContext &ctx) {
-        const QString statement = ctx.args.positional(0);
-        if (statement.trimmed().isEmpty())
-            throw UserError(QStringLiteral("Не задан SQL-оператор"));
-        Store &store = ctx.store();
-        SqlQuery q(store, statement);
-        q.exec();
-        if (q.columnCount() == 0) {
-            ctx.out << "Изменено строк: " << q.rowsAffected() << "\n";
-            return 0;
-        }
-        QStringList header;
-        for (int i = 0; i < q.columnCount(); ++i)
-            header << q.columnName(i);
-        ctx.out << header.join(QLatin1Char('\t')) << "\n";
-        while (q.next()) {
-            QStringList row;
-            for (int i = 0; i < q.columnCount(); ++i)
-                row << q.value(i).toString();
-            ctx.out << row.join(QLatin1Char('\t')) << "\n";
-        }
         return 0;
     });
 

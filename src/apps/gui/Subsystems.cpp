@@ -1,5 +1,12 @@
 #include "Subsystems.h"
 
+#include "apps/gui/PurchasingBooksWiring.h"
+#include "apps/gui/ShellWiring.h"
+#include "OrdersWiring.h"
+
+#include "apps/gui/PurchasingWiring.h"
+#include "apps/gui/CashDeskWiring.h"
+#include "ExchangeFilesWiring.h"
 #include "catalogue/PriceTableModel.h"
 #include "catalogue/cross/ui/CrossPanel.h"
 #include "catalogue/ui/GroupsDialog.h"
@@ -13,6 +20,8 @@
 #include "sales/SalesUser.h"
 #include "sales/ui/BasketPanel.h"
 #include "sales/ui/TformClients.h"
+#include "apps/gui/SalesRoadWiring.h"
+#include "sales/ui/SalesRoadContext.h"
 #include "shell/ActionCatalog.h"
 #include "shell/Session.h"
 #include "shell/ui/Dialogs.h"
@@ -91,6 +100,12 @@ void Subsystems::install(TformMain &main)
     installClients();
     installReports();
     installExchange();
+    installPurchasingBooks(main, m_reports, *m_reportRunner);
+    installShellWindows(main, m_executableDir);
+    if (OrdersWiring *orders = installOrders(main, *m_clients, m_basket, m_reports); orders && orders->ordersPage())
+        wireOrderHandOver(*orders->ordersPage(), *m_salesRoad);
+    installPurchasing(main, m_dialogs, m_reports);
+    installCashDesk(main);
     connect(&main, &TformMain::loggedIn, this, &Subsystems::loggedIn);
     main.installEventFilter(this);
 }
@@ -176,6 +191,7 @@ void Subsystems::installClients()
     m_clients = new TformClients(*session.store, main.dialogs(), *m_client, SalesUser{}, session.home.reportsDir(),
                                  std::move(hooks), &main);
     TformClients *clients = m_clients;
+    m_salesRoad = installSalesRoad(*clients, *session.store, main.dialogs(), *m_client, m_reports);
     main.setWindow(QStringLiteral("actionClients"), clients, TformMain::OpenMode::Modal, false,
                    [clients] { clients->tabs()->setCurrentIndex(0); });
 }
@@ -239,6 +255,7 @@ void Subsystems::installExchange()
     m_priceImport = new TFormImportUNI(*session.store, main.dialogs(), session.home.importDir(), &main);
     main.setWindow(QStringLiteral("actImportUNI"), m_priceImport, TformMain::OpenMode::Modal);
     connect(m_priceImport, &TFormImportUNI::priceChanged, search, reloadPrices);
+    installExchangeFiles(main, {{}, reloadPrices});
 }
 
 void Subsystems::loggedIn(const QString &loginName, const QString &level)

@@ -23,6 +23,7 @@ class TformClients;
 class TformMain;
 struct PickedGroup;
 struct Session;
+struct SalesRoadContext;
 
 // Puts the subsystems into the running program: the search panel and the basket into the main window's
 // work area, the main window's actions onto their handlers and windows, the report project opened at its
@@ -87,4 +88,5 @@ private:
     QPointer<TFormImportUNI> m_priceImport;
     std::unique_ptr<ReportWait> m_reportWait;
     std::unique_ptr<ReportRunner> m_reportRunner;
+    std::unique_ptr<SalesRoadContext> m_salesRoad;
 };

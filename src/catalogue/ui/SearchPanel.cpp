@@ -1,5 +1,7 @@
 #include "catalogue/ui/SearchPanel.h"
 
+#include "shell/ui/ColumnSizer.h"
+
 #include "catalogue/Groups.h"
 #include "catalogue/OwnStockModel.h"
 #include "catalogue/PriceTableModel.h"
@@ -188,7 +190,8 @@ void SearchPanel::buildWidgets(const Host *host)
     m_ownView->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_ownView->setSelectionMode(QAbstractItemView::SingleSelection);
     m_ownView->verticalHeader()->hide();
-    m_ownView->horizontalHeader()->setStretchLastSection(true);
+    // Columns fit the part name and the rest; a width the user drags stays.
+    new ColumnSizer(m_ownView);
     connect(m_ownView->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &current) {
                 if (current.isValid())

@@ -5,6 +5,7 @@
 #include "shell/ui/Dialogs.h"
 #include "store/StoreError.h"
 
+#include <QRegularExpression>
 #include <QAction>
 #include <QDir>
 #include <QFileDialog>

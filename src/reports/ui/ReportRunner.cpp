@@ -82,11 +82,15 @@ ReportParams ReportRunner::askParams(const ReportDef &def)
     return dlg.ask();
 }
 
-QString ReportRunner::run(const ReportDef &def)
+QString ReportRunner::run(const ReportDef &def) { return run(def, {}); }
+
+QString ReportRunner::run(const ReportDef &def, const std::function<void(ReportParams &)> &complete)
 {
     const QString path = ReportEngine::filePath(m_env, def);
     try {
-        const ReportParams params = askParams(def);
+        ReportParams params = askParams(def);
+        if (complete)
+            complete(params);
         WaitGuard wait(m_wait);
         ReportEngine::run(m_env, def, params);
         wait.hide();

@@ -53,6 +53,9 @@ public:
     // The report action's execute handler. Returns the written file's path, or an empty text after an
     // error (which is shown; a report marked warnOnError shows a warning and still opens its file).
     QString run(const ReportDef &def);
+    // The same for a report a window runs for what it shows: `complete` adds the window's own values (its
+    // supplier) to those the dialog asked for.
+    QString run(const ReportDef &def, const std::function<void(ReportParams &)> &complete);
 
     static QString waitText() { return QStringLiteral("Формирование отчета"); }
 

@@ -7,6 +7,7 @@
 #include "sales/ui/ClientsCarsPage.h"
 #include "sales/ui/ClientsDiscountsPage.h"
 #include "sales/ui/ClientsGeneralPage.h"
+#include "sales/ui/ClientsOrdersPage.h"
 #include "sales/ui/PickListDialog.h"
 #include "shell/ui/Dialogs.h"
 #include "store/StoreError.h"
@@ -93,13 +94,15 @@ TformClients::TformClients(Store &store, Dialogs &dialogs, CurrentClient &client
     m_general = new ClientsGeneralPage(m_ctx, m_close, this);
     m_discounts = new ClientsDiscountsPage(m_ctx, m_close, this);
     m_cars = new ClientsCarsPage(m_ctx, m_close, this);
+    m_orders = new ClientsOrdersPage(m_ctx, m_close, this);
     m_tabs->setObjectName(QStringLiteral("PageControl1"));
     m_tabs->setTabPosition(QTabWidget::South);
     const QStringList &titles = pageTitles();
     m_tabs->addTab(m_general, titles[0]);
     m_tabs->addTab(m_discounts, titles[1]);
     m_tabs->addTab(m_cars, titles[2]);
-    for (int i = 3; i < titles.size(); ++i)
+    m_tabs->addTab(m_orders, titles[3]);
+    for (int i = 4; i < titles.size(); ++i)
         m_tabs->addTab(placeholder(titles[i]), titles[i]);
     connect(m_tabs, &QTabWidget::currentChanged, this, &TformClients::pageChanged);
     connect(m_general, &ClientsGeneralPage::currentClientNameChanged, this, &TformClients::updateCaption);

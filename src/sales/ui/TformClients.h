@@ -8,6 +8,7 @@
 class ClientsCarsPage;
 class ClientsDiscountsPage;
 class ClientsGeneralPage;
+class ClientsOrdersPage;
 class QAction;
 class QTabWidget;
 
@@ -36,6 +37,7 @@ public:
     ClientsGeneralPage *generalPage() const { return m_general; }
     ClientsDiscountsPage *discountsPage() const { return m_discounts; }
     ClientsCarsPage *carsPage() const { return m_cars; }
+    ClientsOrdersPage *ordersPage() const { return m_orders; }
     QAction *searchAction() const { return m_search; }   // "Поиск", F7
     QAction *closeAction() const { return m_close; }      // "Закрыть"
     ClientsWindowHooks &hooks() { return m_ctx.hooks; }
@@ -56,4 +58,5 @@ private:
     ClientsGeneralPage *m_general;
     ClientsDiscountsPage *m_discounts;
     ClientsCarsPage *m_cars;
+    ClientsOrdersPage *m_orders;
 };

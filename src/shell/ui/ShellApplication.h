@@ -7,6 +7,7 @@
 #include <memory>
 
 class Dialogs;
+class QWidget;
 class Splash;
 class TformMain;
 struct Session;

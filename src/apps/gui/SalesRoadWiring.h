@@ -1,0 +1,21 @@
+#pragma once
+
+#include <memory>
+
+class ClientsOrdersPage;
+class CurrentClient;
+class Dialogs;
+class ReportProject;
+class Store;
+class TformClients;
+struct SalesRoadContext;
+
+// Puts the pages of issue, payment and return into the client window ("К получению" to "Возвраты"),
+// printing through the report project. The returned context lives as long as the pages; the caller
+// keeps it.
+std::unique_ptr<SalesRoadContext> installSalesRoad(TformClients &clients, Store &store, Dialogs &dialogs,
+                                                   CurrentClient &client, ReportProject &reports);
+
+// "Выдать всё" (every reserved unit of the client on a new delivery note) and "К получению" (the
+// marking window for the current reserved line) of the order page.
+void wireOrderHandOver(ClientsOrdersPage &orders, SalesRoadContext &ctx);

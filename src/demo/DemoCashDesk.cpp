@@ -1,0 +1,67 @@
+#include "demo/DemoCashDesk.h"
+
+#include "shell/Config.h"
+#include "store/Counters.h"
+#include "store/OperationLog.h"
+#include "store/RowWriter.h"
+#include "store/SqlQuery.h"
+#include "store/UnitState.h"
+
+#include <QDate>
+
+namespace DemoCashDesk {
+
+void fill(Store &store, const QString &manager)
+{
+    SqlQuery client(store, QStringLiteral("SELECT ID FROM clients WHERE TYPE = :t AND ID > 0 ORDER BY ID"));
+    client.bind(QStringLiteral("t"), QStringLiteral("Частное лицо")).exec();
+    const qint64 clientId = client.next() ? client.integer(QStringLiteral("ID")) : 0;
+    const QString cheque = Counters::format(Counters::next(store, Counter::Cheque));
+    const QDate today = QDate::currentDate();
+
+    // Three price rows of the catalogue, the second one sold twice; retail prices include VAT at 20 %.
+    SqlQuery prices(store, QStringLiteral("SELECT SUPPLIER, PARTNUMBER, GROUPCODE, PARTNAME, CROSSNUMBER, PRICE, "
+                                          "ROZNICA FROM price WHERE ROZNICA > 0 ORDER BY PARTNUMBER, SUPPLIER, GROUPCODE"));
+    prices.exec();
+    for (int line = 0; line < 3 && prices.next(); ++line) {
+        const Money retail = prices.money(QStringLiteral("ROZNICA")).mulDivToKopecks(100, 120);
+        for (int unit = 0; unit < (line == 1 ? 2 : 1); ++unit) {
+            const qint64 recno = RowWriter::insertReturning(
+                store, QStringLiteral("skltovar"),
+                {{QStringLiteral("SUPPLIER"), prices.text(QStringLiteral("SUPPLIER"))},
+                 {QStringLiteral("PARTNUMBER"), prices.text(QStringLiteral("PARTNUMBER"))},
+                 {QStringLiteral("GROUPCODE"), prices.text(QStringLiteral("GROUPCODE"))},
+                 {QStringLiteral("PARTNAME"), prices.text(QStringLiteral("PARTNAME"))},
+                 {QStringLiteral("CROSSNUMBER"), prices.text(QStringLiteral("CROSSNUMBER"))},
+                 {QStringLiteral("STATE"), UnitState::letter(UnitState::State::PaidCash)},
+                 {QStringLiteral("SO_SKLADA"), QStringLiteral("WH0")},
+                 {QStringLiteral("CLIENT_NR"), clientId},
+                 {QStringLiteral("MANAGER"), manager},
+                 {QStringLiteral("PRICE_WO_NDS_VHOD"), QVariant::fromValue(prices.money(QStringLiteral("PRICE")))},
+                 {QStringLiteral("PRICE_WO_NDS_ROZN"), QVariant::fromValue(retail)},
+                 {QStringLiteral("PRICE_WO_NDS_CL"), QVariant::fromValue(retail)},
+                 {QStringLiteral("ORDER_DATA"), today.addDays(-1)},
+                 {QStringLiteral("D_POLUCHENIA_CL"), today},
+                 {QStringLiteral("D_OPLATY_CL"), today},
+                 {QStringLiteral("CHEQUE_NR"), cheque}},
+                QStringLiteral("RECNO"));
+            OperationLog::append(store, manager, OperationLog::addCashPayment(cheque, clientId), recno);
+        }
+    }
+}
+
+void configure(Config &config)
+{
+    if (config.ekka() == 0)
+        config.setValue(QStringLiteral("EKKA"), 1);
+    if (config.value(QStringLiteral("EKKAHost")).toString().isEmpty())
+        config.setValue(QStringLiteral("EKKAHost"), QStringLiteral("127.0.0.1:%1").arg(simulatorPort));
+}
+
+QString hint()
+{
+    return QStringLiteral("Касса: симулятор ЭККА на 127.0.0.1:%1, запуск: detalix-cli register-sim --port %1")
+        .arg(simulatorPort);
+}
+
+} // namespace DemoCashDesk

@@ -1,0 +1,25 @@
+#include "exchange/FirmFiles.h"
+
+#include "shell/StartupValues.h"
+#include "store/StoreError.h"
+
+namespace FirmFiles {
+
+QString fileName(const QString &firmCode, const QString &suffix)
+{
+    const QString code = firmCode.trimmed().toLower();
+    // The firm code becomes a file name: it must stay a plain name inside the target directory.
+    if (code.isEmpty() || code.contains(QLatin1Char('/')) || code.contains(QLatin1Char('\\'))
+        || code.contains(QLatin1Char(':')) || code.startsWith(QLatin1Char('.')))
+        throw UserError(QStringLiteral("Код фирмы \"%1\" не годится для имени файла выгрузки. "
+                                       "Исправьте его в настройках.")
+                            .arg(code));
+    return code + suffix;
+}
+
+QString fileName(Store &store, const QString &suffix)
+{
+    return fileName(StartupValues::read(store).firmId, suffix);
+}
+
+} // namespace FirmFiles

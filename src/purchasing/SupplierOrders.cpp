@@ -1,0 +1,191 @@
+#include "purchasing/SupplierOrders.h"
+
+#include "exchange/ExchangeFileWriter.h"
+#include "sales/SalesUser.h"
+#include "shell/UserLevel.h"
+#include "store/RowWriter.h"
+#include "store/SqlQuery.h"
+#include "store/Store.h"
+#include "store/StoreError.h"
+#include "store/Transaction.h"
+#include "store/UnitState.h"
+#include "store/UnitTransitions.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+const QString ruler = QStringLiteral("======================+=======");
+
+struct SupplierBatch
+{
+    QString supplier;
+    QList<QPair<QString, int>> parts;
+    QList<qint64> recnos;
+};
+
+// PostgreSQL locks the rows read; SQLite's write transaction already holds the whole file.
+QString lockClause(Store &store)
+{
+    return store.engine() == Engine::Postgres ? QStringLiteral(" FOR UPDATE") : QString();
+}
+
+} // namespace
+
+int DispatchResult::units() const
+{
+    int n = 0;
+    for (const SentOrder &o : orders)
+        n += o.units;
+    return n;
+}
+
+QString SupplierOrders::question() { return QStringLiteral("Вы хотите выгрузить заказы поставщикам?"); }
+QString SupplierOrders::noDataText() { return QStringLiteral("Нет данных для формирования заказа."); }
+QString SupplierOrders::doneText() { return QStringLiteral("Выгрузка заказов завершена."); }
+
+QString SupplierOrders::failedText(const QString &error)
+{
+    return QStringLiteral("Формирование заказов прервано.\r") + error;
+}
+
+QString SupplierOrders::refusedText()
+{
+    return QStringLiteral("Выгрузка заказов поставщикам доступна только менеджеру, директору и администратору");
+}
+
+QString SupplierOrders::fileName(const QDate &date, qint64 id)
+{
+    return QStringLiteral("%1%2.txt")
+        .arg(date.year() % 100, 2, 10, QLatin1Char('0'))
+        .arg(QString::number(id, 16).toUpper().rightJustified(6, QLatin1Char('0')));
+}
+
+QStringList SupplierOrders::fileLines(const QString &company, const QString &userName, const QString &ic,
+                                      const QString &orderId, const QString &supplier,
+                                      const QList<QPair<QString, int>> &parts)
+{
+    QStringList out{QStringLiteral("[INFO]"),
+                    QStringLiteral("Company=") + company,
+                    QStringLiteral("UserName=") + userName,
+                    QStringLiteral("IC=") + ic,
+                    QStringLiteral("OrderID=") + orderId,
+                    QStringLiteral("OrderTo=") + supplier,
+                    QStringLiteral("[ORDER]"),
+                    ruler};
+    for (const auto &[part, quantity] : parts)
+        out << part.leftJustified(23) + QString::number(quantity).leftJustified(7);
+    out << ruler;
+    return out;
+}
+
+DispatchResult SupplierOrders::dispatch(Store &store, const SalesUser &user, const QString &ordersDir,
+                                        const QDateTime &now, const Progress &progress)
+{
+    if (user.name.isEmpty() || !UserLevel::may(user.level, QStringLiteral("actSendOrders")))
+        throw UserError(refusedText());
+    const QDir dir(ordersDir);
+    if (!dir.exists())
+        throw UserError(QStringLiteral("Нет каталога заказов:\r%1").arg(QDir::toNativeSeparators(ordersDir)));
+
+    Transaction tx(store);
+    QString company, ic;
+    {
+        SqlQuery s(store, QStringLiteral("SELECT NAMESHORT, ZKPO FROM settings"));
+        s.exec();
+        if (s.next()) {
+            company = s.text(QStringLiteral("NAMESHORT"));
+            ic = s.text(QStringLiteral("ZKPO"));
+        }
+    }
+    // The units written are locked until the commit: whatever another workstation adds meanwhile is not
+    // in this list and waits in "Z" for the next run.
+    QList<SupplierBatch> batches;
+    {
+        const UnitState::StateSet &toSend = UnitState::sentToSuppliers();
+        SqlQuery q(store, QStringLiteral("SELECT RECNO, SUPPLIER, PARTNUMBER FROM skltovar WHERE STATE IN (%1) "
+                                         "ORDER BY SUPPLIER, PARTNUMBER, RECNO")
+                              .arg(toSend.placeholders())
+                          + lockClause(store));
+        toSend.bind(q);
+        q.exec();
+        while (q.next()) {
+            const QString supplier = q.text(QStringLiteral("SUPPLIER"));
+            const QString part = q.text(QStringLiteral("PARTNUMBER"));
+            if (batches.isEmpty() || batches.last().supplier != supplier)
+                batches.append(SupplierBatch{supplier, {}, {}});
+            SupplierBatch &b = batches.last();
+            if (b.parts.isEmpty() || b.parts.last().first != part)
+                b.parts.append({part, 0});
+            ++b.parts.last().second;
+            b.recnos << q.value(0).toLongLong();
+        }
+    }
+    DispatchResult result;
+    if (batches.isEmpty())
+        return result;
+
+    // Each file stays under a temporary name until the rows and units are committed; a writer that is
+    // dropped before then takes its file away.
+    std::vector<std::unique_ptr<ExchangeFileWriter>> writers;
+    for (const SupplierBatch &b : batches) {
+        SentOrder o;
+        o.supplier = b.supplier;
+        o.id = RowWriter::insertReturning(store, QStringLiteral("sendorders"),
+                                          {{QStringLiteral("DIRECTION"), b.supplier},
+                                           {QStringLiteral("DATA"), now},
+                                           {QStringLiteral("USERNAME"), user.name},
+                                           {QStringLiteral("STATE"), QStringLiteral("E")}},
+                                          QStringLiteral("ID"));
+        o.file = fileName(now.date(), o.id);
+        const QString target = dir.filePath(o.file);
+        // Identifiers are never given out twice, so a file of this name is not ours: a sent order is
+        // never overwritten.
+        if (QFileInfo::exists(target))
+            throw UserError(QStringLiteral("В каталоге заказов уже есть файл %1.\rОтправленный заказ не "
+                                           "перезаписывается: уберите файл из каталога и повторите выгрузку.")
+                                .arg(o.file));
+        writers.push_back(std::make_unique<ExchangeFileWriter>(target));
+        const QString orderId = QFileInfo(o.file).completeBaseName();
+        for (const QString &line : fileLines(company, user.name, ic, orderId, b.supplier, b.parts))
+            writers.back()->line(line);
+
+        SqlQuery done(store, QStringLiteral("UPDATE sendorders SET FILE = :sFile, STATE = :sState WHERE ID = :iId"));
+        done.bind(QStringLiteral("sFile"), o.file)
+            .bind(QStringLiteral("sState"), QStringLiteral("F"))
+            .bind(QStringLiteral("iId"), o.id)
+            .exec();
+
+        const QList<qint64> moved = UnitTransitions::apply(
+            store, b.recnos,
+            {UnitState::sentToSuppliers(), UnitState::State::Ordered, {}, {}, QString(), QString()});
+        if (moved.size() != b.recnos.size())
+            throw StoreError(QStringLiteral("Внимание! Ошибка! Колличество выгруженных позиций %1,\rа в базе "
+                                            "значится %2 заказов.")
+                                 .arg(b.recnos.size())
+                                 .arg(moved.size()));
+        o.lines = int(b.parts.size());
+        o.units = int(b.recnos.size());
+        result.orders << o;
+        if (progress)
+            progress(o);
+    }
+    tx.commit();
+
+    QStringList failed;
+    for (const auto &w : writers) {
+        try {
+            w->commit();
+        } catch (const StoreError &e) {
+            failed << e.message();
+        }
+    }
+    if (!failed.isEmpty())
+        throw StoreError(QStringLiteral("Заказы отмечены отправленными, но не все файлы записаны:\r%1")
+                             .arg(failed.join(QLatin1Char('\r'))));
+    return result;
+}

@@ -1,0 +1,285 @@
+#include "sales/ui/ClientsOrdersPage.h"
+
+#include "sales/ui/PageActions.h"
+
+#include "sales/CurrentClient.h"
+#include "shell/ui/Dialogs.h"
+#include "store/StoreDates.h"
+#include "store/StoreError.h"
+
+#include <QAction>
+#include <QBrush>
+#include <QColor>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+enum Column { ColDate, ColOrder, ColPart, ColName, ColDelivery, ColCount, ColState, ColSupplier, ColumnCount };
+
+} // namespace
+
+OrderLinesModel::OrderLinesModel(QObject *parent)
+    : QAbstractTableModel(parent)
+{
+}
+
+void OrderLinesModel::setLines(QList<OrderLine> lines, const QDate &today)
+{
+    beginResetModel();
+    m_lines = std::move(lines);
+    m_today = today;
+    endResetModel();
+}
+
+int OrderLinesModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_lines.size()); }
+
+int OrderLinesModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : ColumnCount; }
+
+QVariant OrderLinesModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    static const QStringList titles{QStringLiteral("Дата"),          QStringLiteral("№ заказа"),
+                                    QStringLiteral("Код товара"),    QStringLiteral("Наименование"),
+                                    QStringLiteral("Поставка на ..."), QStringLiteral("Кол-во"),
+                                    QStringLiteral("Статус"),        QStringLiteral("Поставщик")};
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < titles.size())
+        return titles[section];
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+QVariant OrderLinesModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_lines.size())
+        return {};
+    const OrderLine &l = m_lines[index.row()];
+    if (role == Qt::ForegroundRole) {
+        if (l.state == QLatin1String("R"))
+            return QBrush(QColor(128, 0, 0));
+        if (l.state == QLatin1String("Z"))
+            return QBrush(Qt::blue);
+        if (StoreDates::isSet(l.delivery) && l.delivery < m_today)
+            return QBrush(Qt::red);
+        return {};
+    }
+    if (role == Qt::TextAlignmentRole && (index.column() == ColOrder || index.column() == ColCount))
+        return int(Qt::AlignRight | Qt::AlignVCenter);
+    if (role != Qt::DisplayRole)
+        return {};
+    switch (index.column()) {
+    case ColDate: return StoreDates::format(l.orderDate);
+    case ColOrder: return l.orderNr;
+    case ColPart: return l.partNumber;
+    case ColName: return l.partName;
+    case ColDelivery: return StoreDates::format(l.delivery);
+    case ColCount: return l.count;
+    case ColState: return l.state;
+    case ColSupplier: return l.supplierName;
+    default: return {};
+    }
+}
+
+int OrderLinesModel::find(const QString &typed, int from) const
+{
+    if (typed.isEmpty())
+        return -1;
+    for (int i = std::max(from, 0); i < m_lines.size(); ++i)
+        if (m_lines[i].partNumber.startsWith(typed, Qt::CaseInsensitive))
+            return i;
+    return -1;
+}
+
+ClientsOrdersPage::ClientsOrdersPage(ClientsContext &ctx, QAction *closeAction, QWidget *parent)
+    : QWidget(parent)
+    , m_ctx(ctx)
+    , m_toolBar(new QToolBar(this))
+    , m_model(new OrderLinesModel(this))
+    , m_grid(new QTableView(this))
+    , m_search(new QLineEdit(this))
+    , m_next(new QPushButton(QStringLiteral("дальше"), this))
+{
+    setObjectName(QStringLiteral("pageOrders"));
+    m_toolBar->setObjectName(QStringLiteral("ToolBarOrders"));
+    connect(addAction(QStringLiteral("actionOrderAdd"), QStringLiteral("Из корзины..."),
+                      QStringLiteral("Добавить в заказ из корзины")),
+            &QAction::triggered, this, &ClientsOrdersPage::actionOrderAddExecute);
+    // The issue of goods takes these two up; until then they stand here switched off.
+    addAction(QStringLiteral("actionOrderVydat"), QStringLiteral("Выдать всё"),
+              QStringLiteral("Выдать клиенту всё, что пришло на данный момент"))
+        ->setEnabled(false);
+    addAction(QStringLiteral("actionOrderVydatSelected"), QStringLiteral("К получению"),
+              QStringLiteral("Добавить указанный товар к выдаче клиенту"))
+        ->setEnabled(false);
+    connect(addAction(QStringLiteral("actionOrderDelete"), QStringLiteral("Удалить"),
+                      QStringLiteral("Удалить (или вернуть на склад) из заказа")),
+            &QAction::triggered, this, &ClientsOrdersPage::actionOrderDeleteExecute);
+    connect(addAction(QStringLiteral("actionOrderZakaz"), QStringLiteral("Заказ"),
+                      QStringLiteral("Печать текущего заказа")),
+            &QAction::triggered, this, &ClientsOrdersPage::actionOrderZakazExecute);
+    connect(addAction(QStringLiteral("actionOrderSchet"), QStringLiteral("Счет"),
+                      QStringLiteral("Печать счет-фактуры на текущий заказ")),
+            &QAction::triggered, this, &ClientsOrdersPage::actionOrderSchetExecute);
+    m_toolBar->addSeparator();
+    m_toolBar->addAction(closeAction);
+
+    m_grid->setObjectName(QStringLiteral("DBGridOrders"));
+    m_grid->setModel(m_model);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->verticalHeader()->hide();
+    m_grid->horizontalHeader()->setStretchLastSection(true);
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+        updateActions();
+        emit currentLineChanged();
+    });
+    connect(m_grid, &QTableView::doubleClicked, this, [this] {
+        QAction *a = action(QStringLiteral("actionOrderVydatSelected"));
+        if (a && a->isEnabled())
+            a->trigger();
+    });
+
+    m_search->setObjectName(QStringLiteral("editSearchOrder"));
+    m_next->setObjectName(QStringLiteral("btnSearchNext"));
+    connect(m_search, &QLineEdit::textChanged, this, &ClientsOrdersPage::searchChanged);
+    connect(m_next, &QPushButton::clicked, this, &ClientsOrdersPage::searchNext);
+    auto *searchRow = new QHBoxLayout;
+    auto *label = new QLabel(QStringLiteral("Поиск по номеру"), this);
+    label->setBuddy(m_search);
+    searchRow->addWidget(label);
+    searchRow->addWidget(m_search);
+    searchRow->addWidget(m_next);
+    searchRow->addStretch(1);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_toolBar);
+    layout->addLayout(searchRow);
+    layout->addWidget(m_grid, 1);
+
+    connect(&m_ctx.client, &CurrentClient::changed, this, [this] {
+        if (isVisible())
+            reload();
+    });
+    updateActions();
+}
+
+QAction *ClientsOrdersPage::addAction(const QString &name, const QString &caption, const QString &hint)
+{
+    return PageActions::add(this, m_toolBar, m_actions, name, caption, hint);
+}
+
+QAction *ClientsOrdersPage::action(const QString &name) const { return PageActions::find(m_actions, name); }
+
+std::optional<OrderLine> ClientsOrdersPage::currentLine() const
+{
+    const int row = m_grid->currentIndex().row();
+    if (row < 0 || row >= m_model->lines().size())
+        return std::nullopt;
+    return m_model->lines()[row];
+}
+
+void ClientsOrdersPage::showEvent(QShowEvent *event)
+{
+    reload();
+    QWidget::showEvent(event);
+}
+
+void ClientsOrdersPage::reload()
+{
+    const int keep = std::max(m_grid->currentIndex().row(), 0);
+    QList<OrderLine> lines;
+    try {
+        lines = ClientOrders::lines(m_ctx.store, m_ctx.client.id());
+    } catch (const StoreError &e) {
+        m_ctx.dialogs.warning(this, e.message());
+    }
+    m_model->setLines(lines, today());
+    if (!lines.isEmpty())
+        select(std::min(keep, int(lines.size()) - 1));
+    updateActions();
+    emit currentLineChanged();
+}
+
+void ClientsOrdersPage::select(int row)
+{
+    m_grid->setCurrentIndex(m_model->index(row, 0));
+    m_grid->scrollTo(m_model->index(row, 0));
+}
+
+void ClientsOrdersPage::updateActions()
+{
+    const std::optional<OrderLine> line = currentLine();
+    const bool onLine = line && line->count > 0;
+    for (const char *name : {"actionOrderDelete", "actionOrderZakaz", "actionOrderSchet"})
+        action(QString::fromLatin1(name))->setEnabled(onLine);
+}
+
+void ClientsOrdersPage::actionOrderAddExecute()
+{
+    const qint64 client = m_ctx.client.id();
+    try {
+        if (ClientOrders::hasOverduePayment(m_ctx.store, client, today()))
+            m_ctx.dialogs.warning(this, ClientOrders::overdueText());
+        const PlacedOrder order = ClientOrders::placeFromBasket(m_ctx.store, m_ctx.user, client, today());
+        for (const QString &w : order.warnings)
+            m_ctx.dialogs.warning(this, w);
+    } catch (const StoreError &e) {
+        m_ctx.dialogs.warning(this, e.message());
+    }
+    reload();
+    emit ordersChanged();
+}
+
+void ClientsOrdersPage::actionOrderDeleteExecute()
+{
+    const std::optional<OrderLine> line = currentLine();
+    if (!line)
+        return;
+    const OrderLineKey key{line->orderNr, line->orderDate, line->partNumber, line->state};
+    try {
+        ClientOrders::deleteLine(m_ctx.store, m_ctx.user, m_ctx.client.id(), key,
+                                 ClientOrders::unitsShown(m_model->lines(), key),
+                                 [this](const QString &q) { return m_ctx.dialogs.question(this, q); });
+    } catch (const StoreError &e) {
+        m_ctx.dialogs.warning(this, e.message());
+    }
+    reload();
+    emit ordersChanged();
+}
+
+void ClientsOrdersPage::print(const QString &report)
+{
+    const std::optional<OrderLine> line = currentLine();
+    if (!line || !m_print)
+        return;
+    m_print(this, report,
+            {{QStringLiteral("iClientID"), m_ctx.client.id()},
+             {QStringLiteral("iOrderNr"), line->orderNr},
+             {QStringLiteral("iOrderDt"), line->orderDate}});
+    reload();
+}
+
+void ClientsOrdersPage::actionOrderZakazExecute() { print(QStringLiteral("OrderD")); }
+
+void ClientsOrdersPage::actionOrderSchetExecute() { print(QStringLiteral("InvoiceD")); }
+
+void ClientsOrdersPage::searchChanged()
+{
+    const int row = m_model->find(m_search->text());
+    if (row >= 0)
+        select(row);
+}
+
+void ClientsOrdersPage::searchNext()
+{
+    const int row = m_model->find(m_search->text(), m_grid->currentIndex().row() + 1);
+    if (row >= 0)
+        select(row);
+}
