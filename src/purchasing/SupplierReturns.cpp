@@ -264,7 +264,7 @@ bool SupplierReturns::remove(Store &store, const SalesUser &user, const ReturnNo
     return true;
 }
 
-QList<ReturnLine> SupplierReturns::lines(Store &store, const ReturnNoteKey &key)
+QList<SupplierReturnLine> SupplierReturns::lines(Store &store, const ReturnNoteKey &key)
 {
     SqlQuery q(store, QStringLiteral("SELECT PARTNUMBER, PARTNAME, GROUPCODE, PRIH_NAKL_SUPP, PRICE_WO_NDS_VHOD, "
                                      "STATE, COUNT(*) AS KOLVO FROM skltovar WHERE ")
@@ -274,9 +274,9 @@ QList<ReturnLine> SupplierReturns::lines(Store &store, const ReturnNoteKey &key)
                                            "PRICE_WO_NDS_VHOD, PRIH_NAKL_SUPP, PARTNAME, STATE"));
     bindKey(q, key);
     q.exec();
-    QList<ReturnLine> out;
+    QList<SupplierReturnLine> out;
     while (q.next())
-        out << ReturnLine{q.text(QStringLiteral("PARTNUMBER")),       q.text(QStringLiteral("PARTNAME")),
+        out << SupplierReturnLine{q.text(QStringLiteral("PARTNUMBER")),       q.text(QStringLiteral("PARTNAME")),
                           q.text(QStringLiteral("GROUPCODE")),        q.text(QStringLiteral("PRIH_NAKL_SUPP")),
                           q.money(QStringLiteral("PRICE_WO_NDS_VHOD")), q.text(QStringLiteral("STATE")),
                           int(q.integer(QStringLiteral("KOLVO")))};
@@ -359,7 +359,7 @@ std::optional<ReturnNote> SupplierReturns::removeLine(Store &store, const SalesU
     BookRules::requireRight(user, right);
     const ReturnNote note = requireNote(store, key);
     QString partName;
-    for (const ReturnLine &l : lines(store, key))
+    for (const SupplierReturnLine &l : lines(store, key))
         if (l.partNumber == partNumber && l.groupCode == groupCode && l.price == price)
             partName = l.partName;
     if (!confirm(removeLineQuestion(partNumber, partName)))

@@ -33,7 +33,7 @@ struct ReturnNote
 };
 
 // One row of the note's goods: its units of one part, group, supplier invoice and cost.
-struct ReturnLine
+struct SupplierReturnLine
 {
     QString partNumber, partName, groupCode, supplierInvoice;
     Money price; // PRICE_WO_NDS_VHOD
@@ -75,7 +75,7 @@ public:
     // Returns false when the user said No.
     static bool remove(Store &store, const SalesUser &user, const ReturnNoteKey &key, const Confirm &confirm);
 
-    static QList<ReturnLine> lines(Store &store, const ReturnNoteKey &key);
+    static QList<SupplierReturnLine> lines(Store &store, const ReturnNoteKey &key);
     static QList<ReturnableUnit> returnable(Store &store, const QString &supplier, const QString &partNumber);
 
     // Puts the units on the note and recomputes its totals. Units no longer on stock refuse the whole

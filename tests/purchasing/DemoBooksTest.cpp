@@ -27,7 +27,7 @@ TEST_P(DemoBooksTest, TheDemoShopKeepsAFewOfEachBookAndNotesAddUp)
     ASSERT_GE(notes.size(), 2);
     for (const ReturnNote &n : notes) {
         Money units;
-        for (const ReturnLine &l : SupplierReturns::lines(store(), n.key))
+        for (const SupplierReturnLine &l : SupplierReturns::lines(store(), n.key))
             units += l.sum();
         EXPECT_FALSE(units.isZero()) << n.key.displayed().toStdString();
         EXPECT_EQ(n.net, units) << n.key.displayed().toStdString();

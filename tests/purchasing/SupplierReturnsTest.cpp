@@ -49,7 +49,7 @@ TEST_P(SupplierReturnsTest, UnitsOfTheSupplierMakeTheNoteItsTotalsAndItsExportLi
     EXPECT_EQ(unitState(otherSupplier), QStringLiteral("S"));
     EXPECT_EQ(unitState(reserved), QStringLiteral("R"));
 
-    const QList<ReturnLine> lines = SupplierReturns::lines(store(), n.key);
+    const QList<SupplierReturnLine> lines = SupplierReturns::lines(store(), n.key);
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[0].count, 3);
     EXPECT_EQ(lines[0].sum(), Money::fromInt(30));

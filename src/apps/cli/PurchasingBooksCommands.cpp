@@ -48,7 +48,7 @@ void printNotes(CliContext &ctx, const QList<ReturnNote> &notes)
 void printLines(CliContext &ctx, const ReturnNote &note)
 {
     ctx.out << "Код товара\tНаименование\tКод группы\tНакладная поставщика\tЦена (без НДС)\tКол-во\tСумма\n";
-    for (const ReturnLine &l : SupplierReturns::lines(ctx.store(), note.key))
+    for (const SupplierReturnLine &l : SupplierReturns::lines(ctx.store(), note.key))
         ctx.out << l.partNumber << '\t' << l.partName << '\t' << l.groupCode << '\t' << l.supplierInvoice << '\t'
                 << amount(l.price) << '\t' << l.count << '\t' << amount(l.sum()) << '\n';
     ctx.out << "Итого\t" << note.key.displayed() << "\tбез НДС " << amount(note.net) << "\tНДС " << amount(note.vat)

@@ -273,7 +273,7 @@ void TformVozv::loadGoods()
     } catch (const StoreError &e) {
         m_dialogs.warning(this, e.message());
     }
-    for (const ReturnLine &l : m_lines)
+    for (const SupplierReturnLine &l : m_lines)
         m_goodsModel->appendRow({new QStandardItem(l.partNumber), new QStandardItem(l.partName), money(l.price),
                                  new QStandardItem(l.supplierInvoice), new QStandardItem(QString::number(l.count))});
     if (m_goodsModel->rowCount() > 0)
@@ -467,7 +467,7 @@ void TformVozv::actionBuhVozvTovarDeleteExecute()
     const int row = goodsGrid->currentIndex().row();
     if (editing() || !note || row < 0 || row >= m_lines.size())
         return;
-    const ReturnLine line = m_lines[row];
+    const SupplierReturnLine line = m_lines[row];
     try {
         const std::optional<ReturnNote> saved =
             SupplierReturns::removeLine(m_store, m_user, note->key, line.partNumber, line.groupCode, line.price,

@@ -104,7 +104,7 @@ private:
     SalesUser m_user;
     Mode m_mode = Mode::Browse;
     QList<ReturnNote> m_notes;
-    QList<ReturnLine> m_lines;
+    QList<SupplierReturnLine> m_lines;
     QList<ReturnableUnit> m_units;
     QStandardItemModel *m_notesModel = nullptr;
     QStandardItemModel *m_goodsModel = nullptr;
