@@ -34,7 +34,8 @@ QList<ExpenseBranch> Expenses::tree(Store &store)
     QList<ExpenseBranch> out;
     bool underGroup = false;
     for (const ExpenseItem &item : chart(store)) {
-        if (item.isGroup() || !underGroup) {
+        // An item belongs to the group row of its own node; one whose group row is missing stands alone.
+        if (item.isGroup() || !underGroup || out.last().top.node != item.node) {
             out.append({item, {}});
             underGroup = item.isGroup();
         } else {
