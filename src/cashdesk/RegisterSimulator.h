@@ -28,7 +28,7 @@ public:
         int call = 0; // 1-based; 0 = every call
         int code = 0;
     };
-    // Throws UserError for a malformed specification.
+    // Throws UserError for a malformed "call=code" rule.
     static Failure parseFailure(const QString &spec);
 
     static QString name(); // "Симулятор ЭККА"

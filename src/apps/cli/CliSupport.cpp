@@ -1,12 +1,16 @@
 #include "apps/cli/CliSupport.h"
 
 #include "apps/cli/CliCommand.h"
+#include "documents/ReportProject.h"
 #include "sales/Clients.h"
+#include "shell/ProgramDir.h"
 #include "store/Passwords.h"
 #include "store/SqlQuery.h"
 #include "store/Store.h"
 #include "store/StoreDates.h"
 #include "store/StoreError.h"
+
+#include <QCoreApplication>
 
 SalesUser cliUser(CliContext &ctx)
 {
@@ -79,4 +83,12 @@ CliConfirm cliConfirm(CliContext &ctx)
         ctx.out << QString(question).replace(QLatin1Char('\r'), QLatin1Char(' ')) << (yes ? " Да\n" : " Нет\n");
         return yes;
     };
+}
+
+void cliOpenReportProject(CliContext &ctx, ReportProject &project)
+{
+    const QString projectFile = ReportProject::locate(ctx.home().path(), QCoreApplication::applicationDirPath());
+    if (projectFile.isEmpty())
+        throw UserError(QStringLiteral("Не найден файл отчетов %1").arg(ReportProject::fileName()));
+    project.open(projectFile);
 }

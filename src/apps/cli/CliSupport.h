@@ -9,6 +9,7 @@
 #include <optional>
 
 class CliContext;
+class ReportProject;
 
 // Option readers shared by the commands. Each throws UserError with a one-line text naming the option.
 
@@ -31,3 +32,6 @@ qint64 cliClient(CliContext &ctx);
 // and the command is expected to change nothing and exit 1.
 using CliConfirm = std::function<bool(const QString &question)>;
 CliConfirm cliConfirm(CliContext &ctx);
+
+// Opens the report project of the program directory (else the one installed with the program).
+void cliOpenReportProject(CliContext &ctx, ReportProject &project);

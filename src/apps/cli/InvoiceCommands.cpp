@@ -245,11 +245,8 @@ const CliSubcommand docIncoming(
         const bool params = ctx.args.has(QStringLiteral("params"));
         if (pdf.isEmpty() && !params)
             throw UserError(QStringLiteral("Укажите --pdf FILE или --params"));
-        const QString projectFile = ReportProject::locate(ctx.home().path(), QCoreApplication::applicationDirPath());
-        if (projectFile.isEmpty())
-            throw UserError(QStringLiteral("Не найден файл отчетов %1").arg(ReportProject::fileName()));
         ReportProject project;
-        project.open(projectFile);
+        cliOpenReportProject(ctx, project);
         const QVariantMap keys{{QStringLiteral("sPrihNaklType"), key.type},
                                {QStringLiteral("sPrihNaklNum"), key.number},
                                {QStringLiteral("dPrihNaklData"), key.date}};

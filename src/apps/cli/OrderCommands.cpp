@@ -180,11 +180,8 @@ int printOrderDocument(CliContext &ctx)
     const bool params = ctx.args.has(QStringLiteral("params"));
     if (pdf.isEmpty() == !params)
         throw UserError(QStringLiteral("Укажите --pdf FILE или --params"));
-    const QString projectFile = ReportProject::locate(ctx.home().path(), QCoreApplication::applicationDirPath());
-    if (projectFile.isEmpty())
-        throw UserError(QStringLiteral("Не найден файл отчетов %1").arg(ReportProject::fileName()));
     ReportProject project;
-    project.open(projectFile);
+    cliOpenReportProject(ctx, project);
     const DocumentPrint::Result prepared = DocumentPrint::prepare(ctx.store(), project, report, keys);
     for (const QString &w : prepared.warnings)
         warn(ctx, w);

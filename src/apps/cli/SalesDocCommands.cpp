@@ -19,12 +19,8 @@ int printDocument(CliContext &ctx, const QString &report, const QVariantMap &key
     const QString pdf = ctx.args.option(QStringLiteral("pdf"));
     if (!params && pdf.isEmpty())
         throw UserError(QStringLiteral("Укажите --pdf FILE или --params"));
-    const QString projectFile =
-        ReportProject::locate(ctx.home().path(), QCoreApplication::applicationDirPath());
-    if (projectFile.isEmpty())
-        throw UserError(QStringLiteral("Не найден файл отчетов %1").arg(ReportProject::fileName()));
     ReportProject project;
-    project.open(projectFile);
+    cliOpenReportProject(ctx, project);
     const DocumentPrint::Result prepared = DocumentPrint::prepare(ctx.store(), project, report, keys);
     for (QString w : prepared.warnings)
         ctx.err << "Предупреждение: " << w.replace(QLatin1Char('\r'), QLatin1Char(' ')) << "\n";
