@@ -222,6 +222,33 @@ TEST_P(AmobImportTest, BadTablesAreRefusedBeforeAnythingIsWritten)
     EXPECT_EQ(flags(table()), QStringLiteral("F"));
 }
 
+// A run killed after a record's commit and before its flag: the record's line and units are in the store,
+// the record is not flagged. The next run flags it and adds nothing; a second record of the same part in
+// the same document is still refused by the invoice's key.
+TEST_P(AmobImportTest, RecordWrittenButNotFlaggedIsFlaggedOnTheNextRun)
+{
+    const QList<Record> records{{"21", "20260105", "Н-1", "", Elit, "OC-90", "2", "10"},
+                                {"21", "20260105", "Н-1", "", Elit, "BP-1", "1", "5"}};
+    writeTable(table(), records);
+    ASSERT_TRUE(run().error.isEmpty());
+    const QStringList linesBefore = lines();
+    writeTable(table(), records); // the flags never reached the table
+
+    const AmobImportResult resumed = run();
+    EXPECT_TRUE(resumed.error.isEmpty()) << resumed.error.toStdString();
+    EXPECT_EQ(resumed.resumed, 2);
+    EXPECT_EQ(resumed.imported, 0);
+    EXPECT_EQ(flags(table()), QStringLiteral("TT"));
+    EXPECT_EQ(lines(), linesBefore);
+    EXPECT_EQ(count(store(), QStringLiteral("skltovar")), 3);
+
+    writeTable(table(), {records[0], records[0]});
+    const AmobImportResult twice = run();
+    EXPECT_EQ(twice.resumed, 1);
+    EXPECT_FALSE(twice.error.isEmpty());
+    EXPECT_EQ(count(store(), QStringLiteral("skltovar")), 3);
+}
+
 INSTANTIATE_ENGINES(AmobImportTest);
 
 } // namespace
