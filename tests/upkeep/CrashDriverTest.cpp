@@ -105,12 +105,18 @@ TEST(CrashChild, Run)
     store.open();
     if (sqlite3 *db = store.sqliteHandle())
         sqlite3_trace_v2(db, SQLITE_TRACE_STMT | SQLITE_TRACE_PROFILE, &traceEvent, nullptr);
+    // The driver times its random kills from here, past the start of the process.
+    std::printf("START\n");
+    std::fflush(stdout);
+    QElapsedTimer clock;
+    clock.start();
     try {
         runAction(store, qEnvironmentVariable("DETALIX_CRASH_ACTION"), home);
     } catch (const StoreError &e) {
         FAIL() << e.message().toStdString();
     }
-    std::printf("EVENTS %lld\n", static_cast<long long>(events.load()));
+    std::printf("EVENTS %lld\nACTION_MS %lld\n", static_cast<long long>(events.load()),
+                static_cast<long long>(clock.elapsed()));
 }
 
 // --- preparing the stores --------------------------------------------------------------------------------
@@ -246,6 +252,7 @@ struct ChildRun
     bool killed = false;
     bool ok = false;
     qint64 events = 0;
+    qint64 actionMs = 0;
     QString output;
 };
 
@@ -260,8 +267,13 @@ ChildRun runChild(const QString &home, const QString &action, qint64 killPoint, 
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=CrashChild.Run")});
     p.waitForStarted();
-    if (killAfterMs >= 0 && !p.waitForFinished(killAfterMs))
-        p.kill();
+    if (killAfterMs >= 0) {
+        QByteArray seen;
+        while (!seen.contains("START") && p.waitForReadyRead(60000))
+            seen = p.peek(p.bytesAvailable());
+        if (!p.waitForFinished(killAfterMs))
+            p.kill();
+    }
     p.waitForFinished(120000);
     ChildRun r;
     r.output = QString::fromUtf8(p.readAll());
@@ -270,6 +282,9 @@ ChildRun runChild(const QString &home, const QString &action, qint64 killPoint, 
     const qsizetype at = r.output.indexOf(QStringLiteral("EVENTS "));
     if (at >= 0)
         r.events = r.output.mid(at + 7).section(QLatin1Char('\n'), 0, 0).toLongLong();
+    const qsizetype ms = r.output.indexOf(QStringLiteral("ACTION_MS "));
+    if (ms >= 0)
+        r.actionMs = r.output.mid(ms + 10).section(QLatin1Char('\n'), 0, 0).toLongLong();
     return r;
 }
 
@@ -359,10 +374,8 @@ TEST_P(CrashDriver, KilledActionLeavesASoundStoreAndCompletesOnTheSecondRun)
 
     std::unique_ptr<TestStore> refOwner;
     const QString refHome = freshCopy(refOwner);
-    QElapsedTimer clock;
-    clock.start();
     const ChildRun reference = runChild(refHome, action, 0);
-    const qint64 referenceMs = clock.elapsed();
+    const qint64 referenceMs = reference.actionMs + 1;
     ASSERT_TRUE(reference.ok) << reference.output.toStdString();
     std::string after, storeAfter;
     {
