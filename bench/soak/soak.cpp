@@ -1,13 +1,15 @@
 // Workstation soak: several processes, each with its own connection, work one store at once with a
 // random mix of the shop's daily operations, then the store's invariants are checked.
 //
-//   detalix-soak [--engine sqlite|pg] [--procs N] [--seconds S] [--home DIR] [--seed X] [--keep]
+//   detalix-soak [--engine sqlite|pg] [--procs N] [--seconds S] [--clients K] [--think MS] [--home DIR] [--seed X] [--keep]
 //
 // Without --home a demo shop is made in a new directory (`detalix-cli demo`; on PostgreSQL in a schema of
 // its own on the server of $DETALIX_TEST_PG) and given stock to work on. Each worker counts, per kind of
 // operation, the runs, the designed refusals (the stale-list refusal apart from the others) and the
 // errors; the parent sums them into a table and runs `detalix-cli check` on the store. Any error is a
-// defect: its text is printed with the table. Exit 0 only when there was no error and the check passed.
+// defect: its text is printed with the table. --clients K lets all workers serve only the first K clients,
+// so that they meet on the same units far more often than a shop's counters would; --think MS pauses up to
+// MS milliseconds between reading a list and acting on it, as a user looks at the screen before clicking. Exit 0 only when there was no error and the check passed.
 #include "exchange/PriceImport.h"
 #include "purchasing/IncomingInvoices.h"
 #include "purchasing/MinimumStock.h"
@@ -39,6 +41,7 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QThread>
 #include <QUuid>
 #include <cstdio>
 #include <functional>
@@ -71,12 +74,14 @@ QString firstLine(const QString &text) { return text.section(QLatin1Char('\r'), 
 class Worker
 {
 public:
-    Worker(Store &store, const ProgramDir &home, int index, quint32 seed)
+    Worker(Store &store, const ProgramDir &home, int index, quint32 seed, int clients, int think)
         : m_store(store)
         , m_home(home)
         , m_user{QStringLiteral("soak%1").arg(index), QStringLiteral("A")}
         , m_index(index)
         , m_rng(seed)
+        , m_clientLimit(clients)
+        , m_think(think)
     {
     }
 
@@ -160,6 +165,12 @@ public:
     }
 
 private:
+    void think()
+    {
+        if (m_think > 0)
+            QThread::msleep(m_rng.bounded(m_think + 1));
+    }
+
     qint64 any(const QList<qint64> &list) { return list.at(int(m_rng.bounded(qsizetype(list.size())))); }
     template <typename T> const T &anyOf(const QList<T> &list) { return list.at(int(m_rng.bounded(qsizetype(list.size())))); }
 
@@ -169,6 +180,8 @@ private:
         c.exec();
         while (c.next())
             m_clients << c.value(0).toLongLong();
+        if (m_clientLimit > 0 && m_clients.size() > m_clientLimit)
+            m_clients.resize(m_clientLimit);
         SqlQuery p(m_store, QStringLiteral("SELECT SUPPLIER, PARTNUMBER, GROUPCODE, SUPNAME, PARTNAME, ROZNICA, PRICE "
                                            "FROM price WHERE CROSSNUMBER <> '0000000000' ORDER BY SUPPLIER, PARTNUMBER"));
         p.exec();
@@ -209,6 +222,7 @@ private:
         const qint64 client = any(m_clients);
         if (scalar(QStringLiteral("SELECT COUNT(*) FROM skltovar WHERE STATE = 'R' AND CLIENT_NR = :c"), client) == 0)
             return false;
+        think();
         GoodsIssue::issueReserved(m_store, m_user, client, QDate::currentDate());
         return true;
     }
@@ -237,6 +251,7 @@ private:
             recnos << u.recno;
         if (recnos.isEmpty())
             return false;
+        think();
         StockMarking::move(m_store, s, recnos);
         return true;
     }
@@ -249,6 +264,7 @@ private:
             shown << u.recno;
         if (shown.isEmpty())
             return false;
+        think();
         if (cash)
             ClientPayments::payCash(m_store, m_user, client, shown, QDate::currentDate());
         else
@@ -263,6 +279,7 @@ private:
         if (lines.isEmpty())
             return false;
         const ReceivedLine &l = anyOf(lines);
+        think();
         ClientReturns::returnIssued(m_store, m_user, client, l.note, l.partNumber, l.issued, l.due,
                                     [](const QString &) { return true; });
         return true;
@@ -351,6 +368,8 @@ private:
     SalesUser m_user;
     int m_index;
     QRandomGenerator m_rng;
+    int m_clientLimit = 0;
+    int m_think = 0;
     QList<qint64> m_clients;
     QList<PriceLine> m_prices;
     QList<Money> m_cost;
@@ -518,7 +537,9 @@ int worker(const QStringList &args)
     const ProgramDir home(option(args, QStringLiteral("home")));
     auto store = openStore(home);
     QMap<QString, Tally> tallies;
-    Worker w(*store, home, option(args, QStringLiteral("worker")).toInt(), option(args, QStringLiteral("seed")).toUInt());
+    Worker w(*store, home, option(args, QStringLiteral("worker")).toInt(), option(args, QStringLiteral("seed")).toUInt(),
+             option(args, QStringLiteral("clients"), QStringLiteral("0")).toInt(),
+             option(args, QStringLiteral("think"), QStringLiteral("0")).toInt());
     w.run(option(args, QStringLiteral("seconds")).toLongLong(), tallies);
     writeTallies(tallies);
     return 0;
@@ -531,6 +552,8 @@ int parent(const QStringList &args)
     const qint64 seconds = option(args, QStringLiteral("seconds"), QStringLiteral("60")).toLongLong();
     const quint32 seed = option(args, QStringLiteral("seed"), QString::number(QRandomGenerator::system()->generate())).toUInt();
     const bool keep = args.contains(QStringLiteral("--keep"));
+    const QString clients = option(args, QStringLiteral("clients"), QStringLiteral("0"));
+    const QString think = option(args, QStringLiteral("think"), QStringLiteral("0"));
     if (engine != QLatin1String("sqlite") && engine != QLatin1String("pg")) {
         err << "--engine: sqlite or pg\n";
         return 2;
@@ -569,7 +592,9 @@ int parent(const QStringList &args)
     QDir().mkpath(home.importDir());
     QDir().mkpath(home.ordersDir());
     out << "store: " << homePath << (schema.isEmpty() ? QString() : QStringLiteral(" (schema %1)").arg(schema))
-        << "\nengine: " << engine << ", processes: " << procs << ", seconds: " << seconds << ", seed: " << seed << "\n";
+        << "\nengine: " << engine << ", processes: " << procs << ", seconds: " << seconds << ", seed: " << seed
+        << (clients.toInt() > 0 ? QStringLiteral(", clients: %1").arg(clients) : QString())
+        << (think.toInt() > 0 ? QStringLiteral(", think: %1 ms").arg(think) : QString()) << "\n";
     out.flush();
 
     QList<QProcess *> workers;
@@ -578,7 +603,8 @@ int parent(const QStringList &args)
         p->setProcessChannelMode(QProcess::SeparateChannels);
         p->start(QCoreApplication::applicationFilePath(),
                  {QStringLiteral("--worker"), QString::number(i + 1), QStringLiteral("--home"), homePath,
-                  QStringLiteral("--seconds"), QString::number(seconds), QStringLiteral("--seed"), QString::number(seed + i)});
+                  QStringLiteral("--seconds"), QString::number(seconds), QStringLiteral("--seed"), QString::number(seed + i),
+                  QStringLiteral("--clients"), clients, QStringLiteral("--think"), think});
         workers << p;
     }
     QMap<QString, Tally> tallies;
