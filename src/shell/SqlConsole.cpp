@@ -276,6 +276,13 @@ SqlConsole::~SqlConsole() { close(); }
 
 bool SqlConsole::mayUse(const QString &level) { return level == QLatin1String("A"); }
 
+std::unique_ptr<SqlConsole> SqlConsole::openAs(const StoreConfig &config, const QString &level)
+{
+    if (!mayUse(level))
+        throw UserError(refusedText());
+    return std::make_unique<SqlConsole>(config);
+}
+
 QString SqlConsole::refusedText() { return QStringLiteral("SQL-консоль доступна только администратору"); }
 
 QString SqlConsole::commandWord(const QString &statement)

@@ -25,6 +25,9 @@ public:
 
     // Only the administrator opens the console.
     static bool mayUse(const QString &level);
+    // The console for a user of the level, refused with refusedText() for any but the administrator. The
+    // command line opens it without a level: whoever runs it already has the store's own access.
+    static std::unique_ptr<SqlConsole> openAs(const StoreConfig &config, const QString &level);
     static QString refusedText();
 
     // The command word: the first line trimmed and upper-cased, up to its first blank (empty when the

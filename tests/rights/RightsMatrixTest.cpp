@@ -313,6 +313,12 @@ QList<Case> cases()
                                  {QStringLiteral("AVT"), QStringLiteral("W 712/75"), QStringLiteral("FLT"), QStringLiteral("BRK")});
          }},
 
+        // The console writes through a connection of its own, outside the case's transaction: opening it is
+        // where the level is checked.
+        {"SQL console", QStringLiteral("A"), QStringLiteral("actSQLAdmin"), SqlConsole::refusedText(),
+         [](Demo &d, const SalesUser &u) { SqlConsole::openAs(d.store.config(), u.level); },
+         {}, false},
+
         // Settings and users.
         {"firm settings", QStringLiteral("BDA"), UserLevel::Right::setupPageGeneral, {},
          [](Demo &d, const SalesUser &u) {
@@ -412,9 +418,6 @@ TEST_P(RightsMatrixTest, EveryOperationFollowsTheGateTable)
             }
         }
     }
-    // The console runs its own connection, so only its gate can be compared here.
-    for (const SalesUser &u : users())
-        EXPECT_EQ(SqlConsole::mayUse(u.level), u.level == UserLevel::Admin) << letterOf(u).toStdString();
 }
 
 INSTANTIATE_ENGINES(RightsMatrixTest);

@@ -24,7 +24,7 @@ TEST(SqlAdminWindow, RunsTemplatesSelectsAndExportsOnlyAResultWithRows)
     hooks.showWait = [&](const QString &t) { waits << t; };
     hooks.hideWait = [] {};
     hooks.saveFileName = [&](QWidget *, const QString &) { return exportTo; };
-    TformSQLAdmin w(db.config(), dir.path(), hooks);
+    TformSQLAdmin w(db.config(), QStringLiteral("A"), dir.path(), hooks);
 
     w.action(QStringLiteral("actSelect"))->trigger();
     EXPECT_EQ(w.editor()->toPlainText(), QStringLiteral("SELECT * FROM .db WHERE ... GROUP BY ... ORDER BY ... ;"));

@@ -21,7 +21,8 @@ void installShellWindows(TformMain &main, const QString &executableDir)
         hooks.showWait = [&main](const QString &text) { main.ShowWait(text); };
         hooks.hideWait = [&main] { main.HideWait(); };
         try {
-            TformSQLAdmin console(session.store->config(), session.home.reportsDir(), std::move(hooks), &main);
+            TformSQLAdmin console(session.store->config(), session.level(), session.home.reportsDir(), std::move(hooks),
+                                  &main);
             console.exec();
         } catch (const StoreError &e) {
             main.dialogs().error(&main, e.message());

@@ -16,9 +16,10 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-TformSQLAdmin::TformSQLAdmin(const StoreConfig &config, QString reportsDir, Hooks hooks, QWidget *parent)
+TformSQLAdmin::TformSQLAdmin(const StoreConfig &config, const QString &level, QString reportsDir, Hooks hooks,
+                             QWidget *parent)
     : QDialog(parent)
-    , m_console(std::make_unique<SqlConsole>(config))
+    , m_console(SqlConsole::openAs(config, level))
     , m_model(new SqlConsoleModel(this))
     , m_reportsDir(std::move(reportsDir))
     , m_hooks(std::move(hooks))

@@ -26,7 +26,9 @@ public:
         std::function<QString(QWidget *parent, const QString &directory)> saveFileName;
     };
 
-    TformSQLAdmin(const StoreConfig &config, QString reportsDir, Hooks hooks, QWidget *parent = nullptr);
+    // Throws UserError for a level that may not use the console.
+    TformSQLAdmin(const StoreConfig &config, const QString &level, QString reportsDir, Hooks hooks,
+                  QWidget *parent = nullptr);
     ~TformSQLAdmin() override;
 
     QPlainTextEdit *editor() const { return m_editor; }
