@@ -69,8 +69,9 @@ QString ExchangeFileWriter::cleanField(const QString &value)
 void ExchangeFileWriter::line(const QString &text)
 {
     QString v = text;
+    // A NUL would end the line for every reader that takes text as C strings.
     for (QChar &c : v)
-        if (c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c.unicode() == 0)
             c = QLatin1Char(' ');
     QByteArray bytes = encode(v);
     bytes.append("\r\n", 2);

@@ -11,8 +11,8 @@
 // Writes one exchange file (price lists, group lists, order files, invoice exports): Windows-1251, every
 // line ended by CR LF. The lines go to a temporary file beside the target, which commit() renames into
 // place after the last line, so a failed or abandoned export leaves the previous file as it was.
-// TAB, CR and LF inside a field become blanks, so a value can never break the file's layout; characters
-// that Windows-1251 lacks become "?".
+// TAB, CR and LF inside a field (and NUL anywhere) become blanks, so a value can never break the file's
+// layout; characters that Windows-1251 lacks become "?".
 class ExchangeFileWriter
 {
 public:
@@ -23,7 +23,7 @@ public:
     ExchangeFileWriter &operator=(const ExchangeFileWriter &) = delete;
 
     const QString &path() const { return m_path; }
-    // A whole line; CR and LF inside it become blanks (TAB stays: the caller may have built a TAB line).
+    // A whole line; CR, LF and NUL inside it become blanks (TAB stays: the caller may have built a TAB line).
     void line(const QString &text);
     // The fields joined by the separator, each cleaned of TAB, CR and LF.
     void fields(const QStringList &values, QChar separator = QLatin1Char('\t'));

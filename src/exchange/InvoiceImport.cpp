@@ -15,6 +15,9 @@
 
 namespace {
 
+// Ten billion hryvnias: more than any line, with room for the count, VAT and the invoice's totals.
+constexpr qint64 MaxKopecks = 1'000'000'000'000LL;
+
 // A whole number, or nothing: "3.5", "abc", "" and numbers beyond any amount are not whole.
 std::optional<qint64> wholeNumber(const QString &text)
 {
@@ -91,6 +94,10 @@ InvoiceImportResult InvoiceImport::run(Store &store, const SalesUser &user, cons
             const qsizetype start = l.fields[2].data() - l.raw.constData();
             kopecks = wholeNumber(UniReader::field(QByteArrayView(l.raw).sliced(start)));
         }
+        // A price no delivery can have is no price at all, like text: the line's VAT and totals must not
+        // overflow and end the whole import.
+        if (kopecks && (*kopecks > MaxKopecks || *kopecks < -MaxKopecks))
+            kopecks.reset();
         const Money price = Money::fromKopecks(kopecks.value_or(0));
         const std::optional<InvoicePriceRow> row = priceRow(store, header->supplier, part);
         if (!row) {

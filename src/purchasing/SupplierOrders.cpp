@@ -102,16 +102,19 @@ QStringList SupplierOrders::fileLines(const QString &company, const QString &use
                                       const QString &orderId, const QString &supplier,
                                       const QList<QPair<QString, int>> &parts)
 {
+    // The supplier's reader takes the values up to the line's end and the part by its columns: a TAB in a
+    // value is a blank like the writer makes of line breaks.
+    const auto clean = ExchangeFileWriter::cleanField;
     QStringList out{QStringLiteral("[INFO]"),
-                    QStringLiteral("Company=") + company,
-                    QStringLiteral("UserName=") + userName,
-                    QStringLiteral("IC=") + ic,
-                    QStringLiteral("OrderID=") + orderId,
-                    QStringLiteral("OrderTo=") + supplier,
+                    QStringLiteral("Company=") + clean(company),
+                    QStringLiteral("UserName=") + clean(userName),
+                    QStringLiteral("IC=") + clean(ic),
+                    QStringLiteral("OrderID=") + clean(orderId),
+                    QStringLiteral("OrderTo=") + clean(supplier),
                     QStringLiteral("[ORDER]"),
                     ruler};
     for (const auto &[part, quantity] : parts)
-        out << part.leftJustified(23) + QString::number(quantity).leftJustified(7);
+        out << clean(part).leftJustified(23) + QString::number(quantity).leftJustified(7);
     out << ruler;
     return out;
 }

@@ -70,7 +70,14 @@ void ReportWriter::line(const QString &text)
 {
     if (!m_file.isOpen())
         open();
+    const qsizetype start = m_text.size();
     m_text += text;
+    // A value holding a line break, TAB or NUL would break the report's lines or shift its columns.
+    for (qsizetype i = start; i < m_text.size(); ++i) {
+        const char16_t c = m_text[i].unicode();
+        if (c == u'\r' || c == u'\n' || c == u'\t' || c == 0)
+            m_text[i] = QLatin1Char(' ');
+    }
     m_text += QLatin1String("\r\n");
     ++m_lines;
     if (m_text.size() >= FlushSize)

@@ -14,8 +14,12 @@
 
 namespace {
 
-// Left-aligned in `width` characters; a longer text is not cut (it widens its line).
-QString left(const QString &text, int width) { return text.leftJustified(width, QLatin1Char(' '), false); }
+// Left-aligned in `width` characters; a longer text is not cut (it widens its line). A TAB in the value
+// would shift the columns after it.
+QString left(const QString &text, int width)
+{
+    return ExchangeFileWriter::cleanField(text).leftJustified(width, QLatin1Char(' '), false);
+}
 
 } // namespace
 
@@ -26,7 +30,7 @@ QString DiscountFiles::writePrintout(Store &store, const QString &reportsDir, qi
     const QString rule = QStringLiteral("----------------+-----------------------------------+-----------");
     const std::optional<ClientRecord> c = Clients::find(store, client);
     QStringList lines{QStringLiteral("ПЕРЕЧЕНЬ СКИДОК на группы товаров"), QString(),
-                      QStringLiteral("Клиент: ") + (c ? c->name : QString()),
+                      QStringLiteral("Клиент: ") + (c ? ExchangeFileWriter::cleanField(c->name) : QString()),
                       QStringLiteral("Дата  : ") + Regional::formatDate(now.date()) + QLatin1Char(' ')
                           + Regional::formatTime(now.time()),
                       QString(), rule,

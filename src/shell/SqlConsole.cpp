@@ -40,7 +40,8 @@ QString firstKeyword(const QString &sql)
         if (c.isSpace() || c == QLatin1Char('(')) {
             ++i;
         } else if (sql.mid(i, 2) == QLatin1String("--")) {
-            while (i < sql.size() && sql[i] != QLatin1Char('\n'))
+            // A lone CR ends the comment on PostgreSQL: a command hidden behind one is still found.
+            while (i < sql.size() && sql[i] != QLatin1Char('\n') && sql[i] != QLatin1Char('\r'))
                 ++i;
         } else if (sql.mid(i, 2) == QLatin1String("/*")) {
             const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
@@ -311,8 +312,15 @@ QString SqlConsole::prepare(const QString &statement, Engine engine)
     while (i < s.size()) {
         const QChar c = s[i];
         if (c == QLatin1Char('\'')) {
+            // PostgreSQL's E'...' strings take backslash escapes, so "\'" does not end them there.
+            const bool escapes = pg && i >= 1 && (s[i - 1] == QLatin1Char('E') || s[i - 1] == QLatin1Char('e'))
+                && (i < 2 || !(s[i - 2].isLetter() || s[i - 2] == QLatin1Char('_') || s[i - 2] == QLatin1Char('$')));
             qsizetype j = i + 1;
             while (j < s.size()) {
+                if (escapes && s[j] == QLatin1Char('\\')) {
+                    j += 2;
+                    continue;
+                }
                 if (s[j] == QLatin1Char('\'')) {
                     if (j + 1 < s.size() && s[j + 1] == QLatin1Char('\'')) {
                         j += 2;
@@ -324,8 +332,11 @@ QString SqlConsole::prepare(const QString &statement, Engine engine)
             }
             copyUntil(std::min(j + 1, s.size()));
         } else if (s.mid(i, 2) == QLatin1String("--")) {
-            const qsizetype nl = s.indexOf(QLatin1Char('\n'), i);
-            copyUntil(nl < 0 ? s.size() : nl);
+            // PostgreSQL ends a line comment at a lone CR as well, SQLite only at LF.
+            qsizetype nl = i + 2;
+            while (nl < s.size() && s[nl] != QLatin1Char('\n') && !(pg && s[nl] == QLatin1Char('\r')))
+                ++nl;
+            copyUntil(nl);
         } else if (s.mid(i, 2) == QLatin1String("/*")) {
             const qsizetype close = s.indexOf(QLatin1String("*/"), i + 2);
             copyUntil(close < 0 ? s.size() : close + 2);

@@ -53,8 +53,13 @@ SqlQuery::SqlQuery(Store &store, const QString &sql)
 SqlQuery &SqlQuery::bind(const QString &name, const QVariant &value)
 {
     const QString key = name.startsWith(QLatin1Char(':')) ? name : QLatin1Char(':') + name;
-    if (value.metaType().id() == QMetaType::QString && value.toString().isEmpty()) {
-        m_query.bindValue(key, QVariant(QMetaType::fromType<QString>()));
+    if (value.metaType().id() == QMetaType::QString) {
+        // NUL characters are dropped: PostgreSQL keeps no NUL in text and its driver would cut the statement
+        // at one, and SQLite would keep a value that no file, report or C-string reader shows whole.
+        QString text = value.toString();
+        if (text.contains(QChar(0)))
+            text.remove(QChar(0));
+        m_query.bindValue(key, text.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(text));
         return *this;
     }
     m_query.bindValue(key, value);

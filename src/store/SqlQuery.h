@@ -14,8 +14,9 @@
 class Store;
 
 // A prepared statement over a Store. Binding rules shared by every statement of the system:
-// an empty string is stored as NULL, Money as integer ten-thousandths, dates as dates (ISO text on
-// SQLite). Reading accessors look columns up without regard to letter case.
+// an empty string is stored as NULL and NUL characters are dropped from text, Money as integer
+// ten-thousandths, dates as dates (ISO text on SQLite). Reading accessors look columns up without regard
+// to letter case.
 class SqlQuery
 {
 public:

@@ -98,6 +98,21 @@ TEST_P(InvoiceImportTest, ImportsGoodLinesLogsTheRestAndASecondRunAddsNothing)
     EXPECT_EQ(IncomingInvoices::totals(store(), key).goods, money("2370.35"));
 }
 
+// A price beyond any amount costs nothing, like a price that is no number, and the lines after it still go in.
+TEST_P(InvoiceImportTest, APriceBeyondAnyAmountDoesNotEndTheImport)
+{
+    key = addInvoice("A-1");
+    const InvoiceImportResult r =
+        import(file(QStringLiteral("huge.txt"), "OC90\t1\t99999999999999999\r\nGDB1330\t1\t-99999999999999999\r\n"
+                                                 "FREE1\t1\t100\r\n"));
+    EXPECT_FALSE(r.stopped) << r.message.toStdString();
+    EXPECT_EQ(r.imported, 3);
+    const QList<InvoiceLine> lines = IncomingInvoices::lines(store(), key);
+    ASSERT_EQ(lines.size(), 3);
+    for (const InvoiceLine &l : lines)
+        EXPECT_EQ(l.price, l.partNumber == QStringLiteral("FREE1") ? money("1") : Money()) << l.partNumber.toStdString();
+}
+
 TEST_P(InvoiceImportTest, EmptyFilesMissingFilesAndOtherUsers)
 {
     key = addInvoice("A-1");

@@ -49,6 +49,17 @@ TEST(SqlConsoleDialect, OldDialectBecomesTheStoresSql)
                                 "  ;  "})
         for (Engine e : {Engine::Sqlite, Engine::Postgres})
             EXPECT_THROW(SqlConsole::prepare(QString::fromUtf8(refused), e), UserError) << refused;
+    // PostgreSQL reads these as two statements (a backslash-escaped quote, a comment ended by a lone CR) or
+    // as a transaction command; SQLite reads one quoted text or one comment.
+    for (const char *pgOnly : {"SELECT E'\\'' ; DELETE FROM price; --'", "SELECT 1 -- c\r; DELETE FROM price",
+                               "-- c\rCOMMIT", "SELECT e'\\\\', 1E'\\'' ; DELETE FROM price; '"}) {
+        EXPECT_THROW(SqlConsole::prepare(QString::fromUtf8(pgOnly), Engine::Postgres), UserError) << pgOnly;
+        if (QByteArray(pgOnly).startsWith("SELECT"))
+            EXPECT_NO_THROW(SqlConsole::prepare(QString::fromUtf8(pgOnly), Engine::Sqlite)) << pgOnly;
+    }
+    // A backslash ends nothing in a plain string, nor in the text of a name ending in E.
+    EXPECT_EQ(SqlConsole::prepare(QStringLiteral("SELECT 'a\\', NAME'b' FROM t"), Engine::Postgres),
+              QStringLiteral("SELECT 'a\\', NAME'b' FROM t"));
     EXPECT_EQ(SqlConsole::commandWord(QStringLiteral("  select *\nfrom x")), QStringLiteral("SELECT"));
     EXPECT_EQ(SqlConsole::commandWord(QStringLiteral("SELECT\n* from x")), QString());
 }

@@ -1,0 +1,1 @@
+SELECT $tag$ ; $tag$, $1, $$x$$

@@ -1,0 +1,1 @@
+SELECT * FROM clients.db WHERE NAME = 'x;y' AND DATA > "01.02.2026";
