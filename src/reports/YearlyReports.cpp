@@ -92,7 +92,7 @@ void writeYearly(ReportRun &run, const YearlyKind &kind)
         .addStates(s("s.STATE"), UnitState::sold());
     const QString grouping = kind.perSupplier ? s("c.NAME, c.SUPPLIER, s.D_OPLATY_CL, s.STATE")
                                               : s("c.TYPE, c.NAME, c.ID, m.FLN, s.D_OPLATY_CL, s.STATE");
-    q.add(s(" GROUP BY ") + grouping + s(" ORDER BY ") + grouping).open();
+    q.groupAndOrderBy(grouping).open();
 
     ReportWriter &out = run.out();
     run.heading((kind.perSupplier ? s("по оборотам поставщиков за период с ")
