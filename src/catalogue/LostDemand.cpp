@@ -49,20 +49,18 @@ bool hasFreeStock(Store &store, const QString &crossNumber)
     return q.next();
 }
 
-void insertRow(Store &store, const QString &userName, const QString &typed, const SearchResult &result,
-               const QDateTime &at)
+void insertRow(Store &store, const Search &search)
 {
-    const QString cross = result.found() ? result.variants.first() : QString();
-    const bool own = !cross.isEmpty() && hasFreeStock(store, cross);
+    const bool own = !search.crossNumber.isEmpty() && hasFreeStock(store, search.crossNumber);
     SqlQuery q(store, QStringLiteral(
         "INSERT INTO lostdemand (SEARCHED, SEARCH_DAY, USERNAME, TYPED, SHORTNUMBER, CROSSNUMBER, OWNSTOCK) "
         "VALUES (:tAt, :dDay, :sUser, :sTyped, :sShort, :cCross, :bOwn)"));
-    q.bind(QStringLiteral("tAt"), at)
-        .bind(QStringLiteral("dDay"), at.date())
-        .bind(QStringLiteral("sUser"), fitted(QStringLiteral("USERNAME"), userName))
-        .bind(QStringLiteral("sTyped"), fitted(QStringLiteral("TYPED"), typed))
-        .bind(QStringLiteral("sShort"), fitted(QStringLiteral("SHORTNUMBER"), result.searchText))
-        .bind(QStringLiteral("cCross"), cross)
+    q.bind(QStringLiteral("tAt"), search.at)
+        .bind(QStringLiteral("dDay"), search.at.date())
+        .bind(QStringLiteral("sUser"), fitted(QStringLiteral("USERNAME"), search.userName))
+        .bind(QStringLiteral("sTyped"), fitted(QStringLiteral("TYPED"), search.typed))
+        .bind(QStringLiteral("sShort"), fitted(QStringLiteral("SHORTNUMBER"), search.number))
+        .bind(QStringLiteral("cCross"), search.crossNumber)
         .bind(QStringLiteral("bOwn"), own)
         .exec();
 }
@@ -108,27 +106,41 @@ QString refusedText() { return QStringLiteral("Неудовлетворенны�
 QString notSoldByText() { return QStringLiteral("Этот товар не найден в прайсе поставщика"); }
 QString nothingToOrderText() { return QStringLiteral("Номер не найден ни у одного поставщика"); }
 
+Search searchOf(const QString &userName, const QString &typed, const SearchResult &result, const QDateTime &at)
+{
+    return {at, userName, typed, result.searchText, result.found() ? result.variants.first() : QString()};
+}
+
 bool record(Store &store, const QString &userName, const QString &typed, const SearchResult &result,
             const QDateTime &at) noexcept
 {
-    if (result.searchText.isEmpty())
+    try {
+        return record(store, searchOf(userName, typed, result, at));
+    } catch (...) {
+        return false; // building the row itself failed (out of memory): the search goes on
+    }
+}
+
+bool record(Store &store, const Search &search) noexcept
+{
+    if (search.number.isEmpty())
         return false;
     try {
         // Inside someone else's transaction a failed statement would spoil it on PostgreSQL: the row
         // then goes under a savepoint of its own.
         if (store.inTransaction()) {
             Transaction tx(store);
-            insertRow(store, userName, typed, result, at);
+            insertRow(store, search);
             tx.commit();
         } else {
-            insertRow(store, userName, typed, result, at);
+            insertRow(store, search);
         }
         return true;
     } catch (const StoreError &e) {
-        qCWarning(lostDemandLog, "search of %s not recorded: %s", qUtf8Printable(result.searchText),
+        qCWarning(lostDemandLog, "search of %s not recorded: %s", qUtf8Printable(search.number),
                   qUtf8Printable(e.message()));
     } catch (const std::exception &e) {
-        qCWarning(lostDemandLog, "search of %s not recorded: %s", qUtf8Printable(result.searchText), e.what());
+        qCWarning(lostDemandLog, "search of %s not recorded: %s", qUtf8Printable(search.number), e.what());
     }
     return false;
 }

@@ -33,9 +33,22 @@ struct Line
     QDateTime last;      // the latest of them
 };
 
-// Writes the row of one search. Recording must never cost the salesman his search: a failure is
-// logged and swallowed, and false returned. `result` is the search's outcome (its first variant is
-// the one the window shows); own stock means free units of that variant at the moment of the search.
+// What one search leaves behind, taken from its result: the variant is the first one (the one the
+// window shows), empty when nothing was found.
+struct Search
+{
+    QDateTime at;
+    QString userName;
+    QString typed;
+    QString number;      // the reduced number
+    QString crossNumber;
+};
+Search searchOf(const QString &userName, const QString &typed, const SearchResult &result,
+                const QDateTime &at = QDateTime::currentDateTime());
+
+// Writes the row of one search, with whether free units of its variant are on stock now. Recording
+// must never cost the salesman his search: a failure is logged and swallowed, and false returned.
+bool record(Store &store, const Search &search) noexcept;
 bool record(Store &store, const QString &userName, const QString &typed, const SearchResult &result,
             const QDateTime &at = QDateTime::currentDateTime()) noexcept;
 

@@ -266,13 +266,14 @@ std::vector<TableDef> buildTables()
                  {}});
 
     // One row per part search, written as the search runs; whether the part was then bought is worked
-    // out when the list of lost demand is made, from the orders and baskets of the search's day.
+    // out when the list of lost demand is made, from the orders and baskets of the search's day. No key:
+    // every index is a page more to write with each search.
     t.push_back({QStringLiteral("lostdemand"),
-                 {col("RECNO", T::AutoInc), col("SEARCHED", T::Timestamp, "Дата и время", true),
+                 {col("SEARCHED", T::Timestamp, "Дата и время", true),
                   col("SEARCH_DAY", T::Date, "Дата", true), text("USERNAME", 10, "Пользователь"),
                   text("TYPED", 40, "Введено"), req("SHORTNUMBER", 40, "Номер"),
                   text("CROSSNUMBER", 10, "Код замены"), col("OWNSTOCK", T::Logical, "На складе")},
-                 {primary("I_RECNO", "RECNO"), secondary("I_SEARCH_DAY", "SEARCH_DAY")}});
+                 {secondary("I_SEARCH_DAY", "SEARCH_DAY")}});
 
     t.push_back({QStringLiteral("settings"), firmColumns(), {}});
     t.push_back({QStringLiteral("owners"), firmColumns(), {}});

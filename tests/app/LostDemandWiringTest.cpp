@@ -1,6 +1,8 @@
 #include "ProgramFixture.h"
 
 #include "catalogue/LostDemand.h"
+#include "catalogue/LostDemandRecorder.h"
+#include "catalogue/ui/SearchPanel.h"
 #include "catalogue/ui/TformLostDemand.h"
 #include "sales/SalesUser.h"
 
@@ -13,6 +15,9 @@
 // the reports menu; the look-alike option is kept in the configuration.
 class LostDemandWiringTest : public ProgramTest
 {
+protected:
+    // The main window records through its recorder's own connection: wait for it.
+    void recorded() { subsystems->searchPanel()->recorder()->flush(); }
 };
 
 TEST_P(LostDemandWiringTest, DirectorsSearchesAreRecordedAndListed)
@@ -20,6 +25,7 @@ TEST_P(LostDemandWiringTest, DirectorsSearchesAreRecordedAndListed)
     start(QStringLiteral("director"), QStringLiteral("D"));
     typeSearch(QStringLiteral("w 712-75"));
     typeSearch(QStringLiteral("Q-404"));
+    recorded();
     EXPECT_EQ(count(store(), QStringLiteral("lostdemand"), QStringLiteral("USERNAME = 'director'")), 2);
     EXPECT_EQ(count(store(), QStringLiteral("lostdemand"), QStringLiteral("SHORTNUMBER = 'Q404' AND CROSSNUMBER IS NULL")), 1);
 
@@ -44,6 +50,7 @@ TEST_P(LostDemandWiringTest, ManagerHasNoListButHisSearchesCount)
     EXPECT_FALSE(action("actionReportsLostDemand")->isVisible());
     EXPECT_FALSE(action("actionReportsLostDemand")->isEnabled());
     typeSearch(QStringLiteral("Q-404"));
+    recorded();
     EXPECT_EQ(count(store(), QStringLiteral("lostdemand"), QStringLiteral("USERNAME = 'manager'")), 1);
 }
 

@@ -2,6 +2,7 @@
 #include "support/TestStore.h"
 
 #include "catalogue/LostDemand.h"
+#include "catalogue/LostDemandRecorder.h"
 #include "catalogue/PartSearch.h"
 #include "catalogue/ui/TformLostDemand.h"
 #include "support/RecordingDialogs.h"
@@ -84,7 +85,7 @@ TEST_P(LostDemandTest, RecordsWhatWasTypedFoundAndInStock)
     search(QStringLiteral("w 712/75"), at(day, 10), QString());
     search(QStringLiteral("Q 404"), at(day, 11));
     SqlQuery q(store(), QStringLiteral("SELECT SEARCHED, SEARCH_DAY, USERNAME, TYPED, SHORTNUMBER, CROSSNUMBER, OWNSTOCK "
-                                       "FROM lostdemand ORDER BY RECNO"));
+                                       "FROM lostdemand ORDER BY SEARCHED"));
     q.exec();
     QStringList rows;
     while (q.next())
@@ -157,6 +158,33 @@ TEST_P(LostDemandTest, FailedRecordIsSwallowed)
         tx.commit();
     }
     EXPECT_EQ(count(store(), QStringLiteral("supplier"), QStringLiteral("SUPPLIER = 'S3'")), 1);
+}
+
+// The window's recorder writes through a connection of its own: rows arrive, with the own stock looked up
+// there; a failure is dropped without stopping the worker, and what is queued at the end is still written.
+TEST_P(LostDemandTest, RecorderWritesOffTheSearchingThread)
+{
+    auto searched = [this](const char *typed, int hour) {
+        return LostDemand::searchOf(QStringLiteral("ivan"), QString::fromLatin1(typed),
+                                    PartSearch::find(store(), PartSearch::searchText(QString::fromLatin1(typed))),
+                                    at(day, hour));
+    };
+    {
+        LostDemandRecorder recorder(db().config());
+        recorder.record(searched("OC90", 9));
+        recorder.record(searched("Q404", 10));
+        recorder.flush();
+        EXPECT_EQ(count(store(), QStringLiteral("lostdemand"), QStringLiteral("USERNAME = 'ivan'")), 2);
+        store().execute(QStringLiteral("ALTER TABLE lostdemand RENAME TO lostdemand_away"));
+        recorder.record(searched("W71275", 11));
+        recorder.flush();
+        store().execute(QStringLiteral("ALTER TABLE lostdemand_away RENAME TO lostdemand"));
+        recorder.record(searched("W71275", 12));
+    } // the destructor writes the last row
+    EXPECT_EQ(dump(LostDemand::list(store(), director, day, day, std::nullopt, day)),
+              (QStringList{QStringLiteral("OC90 notbought 0000000001 1 10 09"),
+                           QStringLiteral("Q404 notfound  1 10 10"),
+                           QStringLiteral("W71275 nostock 0000000002 1 10 12")}));
 }
 
 // A very long typed text is cut to the record, not refused.

@@ -1,5 +1,6 @@
 #include "apps/gui/LostDemandWiring.h"
 
+#include "catalogue/LostDemandRecorder.h"
 #include "catalogue/ui/SearchPanel.h"
 #include "catalogue/ui/TformLostDemand.h"
 #include "shell/Session.h"
@@ -8,9 +9,26 @@
 #include <QAction>
 #include <QPointer>
 
+namespace {
+
+// The recorder lives as long as the main window; its worker writes what is queued before it goes.
+class RecorderHolder : public QObject
+{
+public:
+    RecorderHolder(StoreConfig config, QObject *parent)
+        : QObject(parent)
+        , recorder(std::move(config))
+    {
+    }
+    LostDemandRecorder recorder;
+};
+
+} // namespace
+
 TformLostDemand *installLostDemand(TformMain &main, SearchPanel &search)
 {
     Session &session = main.session();
+    search.setRecorder(&(new RecorderHolder(session.store->config(), &main))->recorder);
     auto *window = new TformLostDemand(*session.store, main.dialogs(), &main);
     main.setWindow(QStringLiteral("actionReportsLostDemand"), window, TformMain::OpenMode::Modal, false,
                    [window] { window->setToday(QDate::currentDate()); });

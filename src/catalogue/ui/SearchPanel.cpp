@@ -4,6 +4,7 @@
 
 #include "catalogue/Groups.h"
 #include "catalogue/LostDemand.h"
+#include "catalogue/LostDemandRecorder.h"
 #include "catalogue/OwnStockModel.h"
 #include "catalogue/PriceTableModel.h"
 #include "catalogue/Warehouses.h"
@@ -410,7 +411,11 @@ void SearchPanel::runSearch(const QString &typed)
         showError(e.message());
         return;
     }
-    LostDemand::record(m_store, m_loginName, typed, r);
+    const LostDemand::Search searched = LostDemand::searchOf(m_loginName, typed, r);
+    if (m_recorder)
+        m_recorder->record(searched);
+    else
+        LostDemand::record(m_store, searched);
     if (!r.found()) {
         m_found->setText(r.foundLabel());
         return;

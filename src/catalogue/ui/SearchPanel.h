@@ -12,6 +12,7 @@
 class Config;
 class Dialogs;
 class KeyboardLayout;
+class LostDemandRecorder;
 class OwnStockModel;
 class PriceTableModel;
 class QAction;
@@ -97,6 +98,9 @@ public:
     const QString &userLevel() const { return m_level; }
     // Who searches: his name goes into the record of lost demand with every search.
     void setLoginName(const QString &name) { m_loginName = name; }
+    // Searches are recorded through the recorder, off this thread; without one, in place.
+    void setRecorder(LostDemandRecorder *recorder) { m_recorder = recorder; }
+    LostDemandRecorder *recorder() const { return m_recorder; }
     // A number that finds nothing is tried again with look-alike letters of the other alphabet.
     void setLookAlikeLetters(bool on) { m_lookAlike = on; }
     bool lookAlikeLetters() const { return m_lookAlike; }
@@ -141,6 +145,7 @@ private:
     QString m_level;
     QString m_loginName;
     bool m_lookAlike = true;
+    LostDemandRecorder *m_recorder = nullptr;
     Dialogs &m_dialogs;
     Config *m_config = nullptr; // none for a guest: the host keeps the configuration
     SearchHistory m_history;
