@@ -10,6 +10,7 @@
 #include "store/Transaction.h"
 
 #include <QDate>
+#include <QSet>
 #include <QStringDecoder>
 #include <optional>
 
@@ -113,6 +114,11 @@ AmobImportResult AmobImport::run(Store &store, const QString &level, const QStri
         "PRICE_WO_NDS_VHOD, PRIH_NAKL_TYPE, PRIH_NAKL_NUM, PRIH_NAKL_DATA, PRIH_NAKL_SUPP) VALUES (:sState, "
         ":sSupplier, :sPart, :sGroup, :sName, :sCross, :sWarehouse, :mPrice, :sType, :sNum, :dDate, :sSupplierNumber)"));
 
+    SqlQuery findLine(store, QStringLiteral("SELECT PARTCOUNT, PRICE_WO_NDS FROM prihtovar WHERE PRIH_NAKL_TYPE = "
+                                            ":sType AND PRIH_NAKL_DATA = :dDate AND PRIH_NAKL_NUM = :sNum AND "
+                                            "PARTNUMBER = :sPart AND GROUPCODE = :sGroup"));
+    QSet<QString> linesOfThisRun;
+
     AmobImportResult result;
     const int total = table.recordCount();
     for (int rec = 0; rec < total; ++rec) {
@@ -164,6 +170,29 @@ AmobImportResult AmobImport::run(Store &store, const QString &level, const QStri
             const QDate due = dbfDate(table.text(rec, c.dueDate));
             const QString supplierNumber = dos.decode(table.text(rec, c.supplierInvoice));
             const QString num = QStringLiteral("%1").arg(document, 4);
+
+            // A run cut off between a record's commit and its flag left the record's line and units behind.
+            // The line that matches the record exactly is that record's own: the record is flagged, not
+            // taken twice. A line this run has already accounted for is a second record of the same part,
+            // which the invoice's key refuses as before.
+            const QString lineKey = date.toString(Qt::ISODate) + QLatin1Char('|') + num + QLatin1Char('|') + part
+                + QLatin1Char('|') + p.groupCode;
+            findLine.bind(QStringLiteral("sType"), InvoiceType)
+                .bind(QStringLiteral("dDate"), date)
+                .bind(QStringLiteral("sNum"), num)
+                .bind(QStringLiteral("sPart"), part)
+                .bind(QStringLiteral("sGroup"), p.groupCode)
+                .exec();
+            const bool writtenBefore = findLine.next() && findLine.integer(QStringLiteral("PARTCOUNT")) == units
+                && findLine.money(QStringLiteral("PRICE_WO_NDS")) == *price;
+            findLine.raw().finish();
+            const bool firstClaim = !linesOfThisRun.contains(lineKey);
+            linesOfThisRun.insert(lineKey);
+            if (writtenBefore && firstClaim) {
+                ++result.resumed;
+                table.setLogical(rec, c.flag, true);
+                continue;
+            }
 
             Transaction tx(store);
             findInvoice.bind(QStringLiteral("sType"), InvoiceType)

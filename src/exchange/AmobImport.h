@@ -13,6 +13,7 @@ struct AmobImportResult
     qint64 notInPrice = 0; // records of the supplier whose part has no live price row: left unflagged
     qint64 invoices = 0;  // invoices created
     qint64 units = 0;     // stock units created
+    qint64 resumed = 0;   // records an interrupted run had written but not flagged: flagged now, nothing added
     bool cancelled = false;
     QString error;        // the message that stopped the import; empty when it ran to the end
 };

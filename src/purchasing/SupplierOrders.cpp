@@ -12,6 +12,7 @@
 #include "store/UnitTransitions.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <memory>
@@ -32,6 +33,38 @@ struct SupplierBatch
 QString lockClause(Store &store)
 {
     return store.engine() == Engine::Postgres ? QStringLiteral(" FOR UPDATE") : QString();
+}
+
+// An order file is written under "<name>.part" and made durable before the store commits the run, and
+// renamed to its name only after: a run cut off in between leaves a ".part" file that the store's rows
+// decide about. The next run finishes what the store committed and drops what it never did, so no sent
+// order is lost and none is sent twice.
+const QString pendingSuffix = QStringLiteral(".part");
+
+void settlePending(Store &store, const QDir &dir)
+{
+    const QStringList pending = dir.entryList({QStringLiteral("*") + pendingSuffix}, QDir::Files, QDir::Name);
+    if (pending.isEmpty())
+        return;
+    SqlQuery sent(store, QStringLiteral("SELECT COUNT(*) AS N FROM sendorders WHERE FILE = :sFile AND STATE = :sState"));
+    for (const QString &name : pending) {
+        const QString file = name.chopped(pendingSuffix.size());
+        sent.bind(QStringLiteral("sFile"), file).bind(QStringLiteral("sState"), QStringLiteral("F")).exec();
+        const bool committed = sent.next() && sent.integer(QStringLiteral("N")) > 0;
+        sent.raw().finish();
+        if (committed && !QFileInfo::exists(dir.filePath(file))) {
+            if (!QFile::rename(dir.filePath(name), dir.filePath(file)))
+                throw StoreError(QStringLiteral("Не удалось переименовать %1 в %2").arg(name, file));
+        } else {
+            QFile::remove(dir.filePath(name));
+        }
+    }
+}
+
+void removeAll(const QStringList &files)
+{
+    for (const QString &f : files)
+        QFile::remove(f);
 }
 
 } // namespace
@@ -92,6 +125,8 @@ DispatchResult SupplierOrders::dispatch(Store &store, const SalesUser &user, con
     if (!dir.exists())
         throw UserError(QStringLiteral("Нет каталога заказов:\r%1").arg(QDir::toNativeSeparators(ordersDir)));
 
+    settlePending(store, dir);
+
     Transaction tx(store);
     QString company, ic;
     {
@@ -129,9 +164,10 @@ DispatchResult SupplierOrders::dispatch(Store &store, const SalesUser &user, con
     if (batches.isEmpty())
         return result;
 
-    // Each file stays under a temporary name until the rows and units are committed; a writer that is
+    // Each file stays under its pending name until the rows and units are committed; a writer that is
     // dropped before then takes its file away.
     std::vector<std::unique_ptr<ExchangeFileWriter>> writers;
+    QStringList pendingFiles;
     for (const SupplierBatch &b : batches) {
         SentOrder o;
         o.supplier = b.supplier;
@@ -149,7 +185,7 @@ DispatchResult SupplierOrders::dispatch(Store &store, const SalesUser &user, con
             throw UserError(QStringLiteral("В каталоге заказов уже есть файл %1.\rОтправленный заказ не "
                                            "перезаписывается: уберите файл из каталога и повторите выгрузку.")
                                 .arg(o.file));
-        writers.push_back(std::make_unique<ExchangeFileWriter>(target));
+        writers.push_back(std::make_unique<ExchangeFileWriter>(target + pendingSuffix));
         const QString orderId = QFileInfo(o.file).completeBaseName();
         for (const QString &line : fileLines(company, user.name, ic, orderId, b.supplier, b.parts))
             writers.back()->line(line);
@@ -174,15 +210,22 @@ DispatchResult SupplierOrders::dispatch(Store &store, const SalesUser &user, con
         if (progress)
             progress(o);
     }
-    tx.commit();
+    try {
+        for (const auto &w : writers) {
+            w->commit();
+            pendingFiles << w->path();
+        }
+        tx.commit();
+    } catch (...) {
+        removeAll(pendingFiles);
+        throw;
+    }
 
     QStringList failed;
-    for (const auto &w : writers) {
-        try {
-            w->commit();
-        } catch (const StoreError &e) {
-            failed << e.message();
-        }
+    for (const QString &file : pendingFiles) {
+        const QString target = file.chopped(pendingSuffix.size());
+        if (!QFile::rename(file, target))
+            failed << QStringLiteral("Ошибка записи файла %1").arg(target);
     }
     if (!failed.isEmpty())
         throw StoreError(QStringLiteral("Заказы отмечены отправленными, но не все файлы записаны:\r%1")

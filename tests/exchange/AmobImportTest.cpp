@@ -1,4 +1,5 @@
 #include "ExchangeFilesFixture.h"
+#include "Xmag2Table.h"
 
 #include "exchange/AmobImport.h"
 #include "store/StoreError.h"
@@ -8,55 +9,11 @@
 #include <shapefil.h>
 
 using namespace ExchangeFiles;
+using namespace Xmag2;
 
 namespace {
 
 const char *const Elit = "ЭЛИТ УКРАИНА Киев";
-
-// One record of the stock table as the old program exports it; numbers as their decimal text.
-struct Record
-{
-    const char *number, *date, *supplierInvoice, *dueDate, *postav, *part, *count, *price;
-    bool deleted = false;
-};
-
-QByteArray dos(const char *text)
-{
-    QStringEncoder enc("IBM866");
-    return enc(QString::fromUtf8(text));
-}
-
-// Writes the table with shapelib: the used columns plus one the import does not read.
-void writeTable(const QString &path, const QList<Record> &records, bool withFlag = true)
-{
-    DBFHandle h = DBFCreateEx(QFile::encodeName(path).constData(), "LDID/38");
-    ASSERT_NE(h, nullptr);
-    DBFAddNativeFieldType(h, "NUMBER", 'N', 6, 0);
-    DBFAddNativeFieldType(h, "DATE", 'D', 8, 0);
-    DBFAddNativeFieldType(h, "NISH_NAK", 'C', 10, 0);
-    DBFAddNativeFieldType(h, "DATE_OPL", 'D', 8, 0);
-    DBFAddNativeFieldType(h, "POSTAV", 'C', 30, 0);
-    DBFAddNativeFieldType(h, "NAME_TOVAR", 'C', 22, 0);
-    DBFAddNativeFieldType(h, "O_KOLICH", 'N', 10, 3);
-    DBFAddNativeFieldType(h, "PI_CENAB", 'N', 12, 4);
-    DBFAddNativeFieldType(h, "RABAT", 'N', 5, 2);
-    if (withFlag)
-        DBFAddNativeFieldType(h, "FLAG_", 'L', 1, 0);
-    for (int i = 0; i < records.size(); ++i) {
-        const Record &r = records[i];
-        const QList<QByteArray> values{r.number, r.date, dos(r.supplierInvoice), r.dueDate, dos(r.postav),
-                                       dos(r.part), r.count, r.price, "0"};
-        for (int f = 0; f < values.size(); ++f) {
-            QByteArray value = values[f];
-            DBFWriteAttributeDirectly(h, i, f, value.data());
-        }
-        if (withFlag)
-            DBFWriteLogicalAttribute(h, i, 9, 'F');
-        if (r.deleted)
-            DBFMarkRecordDeleted(h, i, 1);
-    }
-    DBFClose(h);
-}
 
 QString flags(const QString &path)
 {
@@ -263,6 +220,33 @@ TEST_P(AmobImportTest, BadTablesAreRefusedBeforeAnythingIsWritten)
     }
     EXPECT_EQ(count(store(), QStringLiteral("prihnakl")), 0);
     EXPECT_EQ(flags(table()), QStringLiteral("F"));
+}
+
+// A run killed after a record's commit and before its flag: the record's line and units are in the store,
+// the record is not flagged. The next run flags it and adds nothing; a second record of the same part in
+// the same document is still refused by the invoice's key.
+TEST_P(AmobImportTest, RecordWrittenButNotFlaggedIsFlaggedOnTheNextRun)
+{
+    const QList<Record> records{{"21", "20260105", "Н-1", "", Elit, "OC-90", "2", "10"},
+                                {"21", "20260105", "Н-1", "", Elit, "BP-1", "1", "5"}};
+    writeTable(table(), records);
+    ASSERT_TRUE(run().error.isEmpty());
+    const QStringList linesBefore = lines();
+    writeTable(table(), records); // the flags never reached the table
+
+    const AmobImportResult resumed = run();
+    EXPECT_TRUE(resumed.error.isEmpty()) << resumed.error.toStdString();
+    EXPECT_EQ(resumed.resumed, 2);
+    EXPECT_EQ(resumed.imported, 0);
+    EXPECT_EQ(flags(table()), QStringLiteral("TT"));
+    EXPECT_EQ(lines(), linesBefore);
+    EXPECT_EQ(count(store(), QStringLiteral("skltovar")), 3);
+
+    writeTable(table(), {records[0], records[0]});
+    const AmobImportResult twice = run();
+    EXPECT_EQ(twice.resumed, 1);
+    EXPECT_FALSE(twice.error.isEmpty());
+    EXPECT_EQ(count(store(), QStringLiteral("skltovar")), 3);
 }
 
 INSTANTIATE_ENGINES(AmobImportTest);

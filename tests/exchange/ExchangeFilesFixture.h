@@ -72,7 +72,8 @@ inline QByteArray cp1251Lines(const QStringList &lines)
 }
 
 // Loads a UNI file as the price import window does with the file's own values.
-inline PriceImportResult loadUni(Store &s, const QString &file, const QString &errorLog)
+inline PriceImportResult loadUni(Store &s, const QString &file, const QString &errorLog,
+                                 int sliceLines = PriceImportOptions().sliceLines)
 {
     PriceImportListener listener;
     PriceImport import(s, listener);
@@ -83,6 +84,7 @@ inline PriceImportResult loadUni(Store &s, const QString &file, const QString &e
     o.coefficient = info.coefficient;
     o.priceDate = info.priceDate;
     o.errorLog = errorLog;
+    o.sliceLines = sliceLines;
     return import.run(o);
 }
 

@@ -133,4 +133,22 @@ TEST_P(SupplierOrdersTest, AFailedRunMovesNothingAndLeavesNoFile)
     EXPECT_EQ(SupplierOrders::fileName(QDate(2004, 1, 5), 26), QStringLiteral("0400001A.txt"));
 }
 
+// A run killed between its commit and the renames leaves "<name>.part" files: the next run renames those
+// the store committed and drops those it never did.
+TEST_P(SupplierOrdersTest, PendingFilesOfAnInterruptedRunAreFinishedOrDropped)
+{
+    const DispatchResult r = SupplierOrders::dispatch(store(), manager(), ordersDir(), now);
+    ASSERT_EQ(r.orders.size(), 2);
+    const QDir dir(ordersDir());
+    ASSERT_TRUE(QFile::rename(dir.filePath(QStringLiteral("26000001.txt")), dir.filePath(QStringLiteral("26000001.txt.part"))));
+    QFile stray(dir.filePath(QStringLiteral("26000009.txt.part")));
+    ASSERT_TRUE(stray.open(QIODevice::WriteOnly));
+    stray.close();
+
+    EXPECT_TRUE(SupplierOrders::dispatch(store(), manager(), ordersDir(), now).orders.isEmpty());
+    EXPECT_EQ(files(), (QStringList{QStringLiteral("26000001.txt"), QStringLiteral("26000002.txt")}));
+    EXPECT_EQ(read(dir.filePath(QStringLiteral("26000001.txt"))),
+              read(QStringLiteral(DETALIX_TEST_DATA_DIR "/purchasing/expected/order_avt.txt")));
+}
+
 INSTANTIATE_ENGINES(SupplierOrdersTest);
