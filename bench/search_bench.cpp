@@ -1,10 +1,15 @@
 // Part search on a store of realistic size: 2M cross-reference rows, 3M price rows, 1M stock units.
 // Usage: search_bench [STORE_FILE] [--rows-scale N]  (the store is generated once and reused).
 // Prints the median and 99th percentile of the search, against one indexed point lookup on `cross`
-// measured in the same run, and the memory of the price grid model opened on the whole table.
+// measured in the same run, the same search with its row of lost demand recorded (as the main window
+// does it, through the recorder's own connection, and written in place as the command line does), and
+// the memory of the price grid model opened on the whole table.
 
+#include "catalogue/LostDemand.h"
+#include "catalogue/LostDemandRecorder.h"
 #include "catalogue/PartSearch.h"
 #include "catalogue/PriceTableModel.h"
+#include "store/Migrations.h"
 #include "store/SqlQuery.h"
 #include "store/Store.h"
 #include "store/StoreSetup.h"
@@ -166,6 +171,13 @@ long rssKb()
     return -1;
 }
 
+qint64 scalarCount(Store &store)
+{
+    SqlQuery q(store, QStringLiteral("SELECT COUNT(*) AS N FROM lostdemand"));
+    q.exec();
+    return q.next() ? q.integer(QStringLiteral("N")) : 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -188,6 +200,7 @@ int main(int argc, char **argv)
     }
     Store store({Engine::Sqlite, file, {}, false});
     store.open();
+    Migrations::apply(store); // a store generated before the record of lost demand existed
 
     // Sample part numbers and six-character prefixes of existing short numbers.
     std::vector<QString> parts, prefixes;
@@ -206,11 +219,15 @@ int main(int argc, char **argv)
         return double(t.nsecsElapsed()) / 1000.0;
     };
 
-    std::vector<double> lookup, search, oneChar;
+    std::vector<double> lookup, search, recorded, inPlace, oneChar;
+    LostDemandRecorder recorder(store.config());
     SqlQuery point(store, QStringLiteral("SELECT CROSSNUMBER FROM \"cross\" WHERE PARTNUMBER = :p"));
+    // The variants alternate sample by sample, so all see the same cache and the same neighbours.
     for (int round = 0; round < 2; ++round) { // the first round warms the cache
         lookup.clear();
         search.clear();
+        recorded.clear();
+        inPlace.clear();
         for (size_t i = 0; i < parts.size(); ++i) {
             lookup.push_back(time([&] {
                 point.bind(QStringLiteral("p"), parts[i]).exec();
@@ -221,8 +238,22 @@ int main(int argc, char **argv)
                 if (r.found())
                     PartSearch::ownStock(store, r.variants.first());
             }));
+            recorded.push_back(time([&] {
+                const SearchResult r = PartSearch::find(store, prefixes[i]);
+                recorder.record(LostDemand::searchOf(QStringLiteral("bench"), prefixes[i], r));
+                if (r.found())
+                    PartSearch::ownStock(store, r.variants.first());
+            }));
+            inPlace.push_back(time([&] {
+                const SearchResult r = PartSearch::find(store, prefixes[i]);
+                LostDemand::record(store, QStringLiteral("bench"), prefixes[i], r);
+                if (r.found())
+                    PartSearch::ownStock(store, r.variants.first());
+            }));
         }
     }
+    recorder.flush();
+    const qint64 rows = scalarCount(store);
     for (int round = 0; round < 3; ++round)
         for (const char c : QByteArray(Alphabet))
             oneChar.push_back(time([&] {
@@ -234,6 +265,12 @@ int main(int argc, char **argv)
     std::printf("point lookup on cross:         median %8.1f us  p99 %8.1f us\n", l.median, l.p99);
     std::printf("search, 6 characters + stock:  median %8.1f us  p99 %8.1f us  (median %.1fx the lookup)\n",
                 s.median, s.p99, s.median / l.median);
+    const Stats rec = stats(recorded), in = stats(inPlace);
+    std::printf("search + recorded (recorder):  median %8.1f us  p99 %8.1f us  (median %.2fx the search)\n",
+                rec.median, rec.p99, rec.median / s.median);
+    std::printf("search + recorded in place:    median %8.1f us  p99 %8.1f us  (median %.2fx the search; "
+                "%lld rows recorded in all)\n",
+                in.median, in.p99, in.median / s.median, rows);
     std::printf("search, 1 character (cap 31):  median %8.1f us  p99 %8.1f us  (median %.1fx the lookup)\n",
                 o.median, o.p99, o.median / l.median);
 

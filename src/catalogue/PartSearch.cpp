@@ -28,7 +28,45 @@ bool keptLetter(char16_t u)
     }
 }
 
+// Letters that look the same in both alphabets, Cyrillic first; upper and lower case.
+constexpr char16_t Twins[][2] = {
+    {u'А', u'A'}, {u'В', u'B'}, {u'Е', u'E'}, {u'К', u'K'}, {u'М', u'M'}, {u'Н', u'H'}, {u'О', u'O'},
+    {u'Р', u'P'}, {u'С', u'C'}, {u'Т', u'T'}, {u'Х', u'X'}, {u'І', u'I'},
+    {u'а', u'a'}, {u'е', u'e'}, {u'к', u'k'}, {u'о', u'o'}, {u'р', u'p'}, {u'с', u'c'}, {u'х', u'x'},
+    {u'і', u'i'},
+};
+
+QString respell(const QString &text, int from, int to)
+{
+    QString out = text;
+    for (QChar &c : out)
+        for (const auto &twin : Twins)
+            if (c.unicode() == twin[from]) {
+                c = QChar(twin[to]);
+                break;
+            }
+    return out;
+}
+
 } // namespace
+
+QString PartSearch::latinSpelling(const QString &text) { return respell(text, 0, 1); }
+QString PartSearch::cyrillicSpelling(const QString &text) { return respell(text, 1, 0); }
+
+QString SearchResult::foundLabel() const
+{
+    if (!found())
+        return PartSearch::notFoundText();
+    switch (spelling) {
+    case Spelling::Latin:
+        return PartSearch::foundLatinText();
+    case Spelling::Cyrillic:
+        return PartSearch::foundCyrillicText();
+    case Spelling::AsTyped:
+        break;
+    }
+    return PartSearch::foundText();
+}
 
 QString PartSearch::priceColumns()
 {
@@ -115,7 +153,29 @@ QString PartSearch::prefixEnd(const QString &prefix)
     return end;
 }
 
-SearchResult PartSearch::find(Store &store, const QString &searchText)
+SearchResult PartSearch::find(Store &store, const QString &searchText, bool lookAlikeLetters)
+{
+    SearchResult r = findSpelled(store, searchText);
+    if (r.found() || !lookAlikeLetters)
+        return r;
+    // Salesmen type Cyrillic look-alikes for Latin letters and the reverse; the result still names the
+    // text as typed, so the history and the record of demand keep what the customer asked for.
+    const std::pair<QString, Spelling> tries[] = {{latinSpelling(searchText), Spelling::Latin},
+                                                  {cyrillicSpelling(searchText), Spelling::Cyrillic}};
+    for (const auto &[text, spelling] : tries) {
+        if (text == searchText)
+            continue;
+        SearchResult twin = findSpelled(store, text);
+        if (twin.found()) {
+            twin.searchText = searchText;
+            twin.spelling = spelling;
+            return twin;
+        }
+    }
+    return r;
+}
+
+SearchResult PartSearch::findSpelled(Store &store, const QString &searchText)
 {
     SearchResult r;
     r.searchText = searchText;

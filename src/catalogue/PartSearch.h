@@ -43,13 +43,20 @@ struct OwnStockLine
     QString whereText() const; // "на складе", "на клиенте", "у партнера"
 };
 
+// The alphabet a number was found in when the typed one found nothing and its look-alike letters
+// (Cyrillic А, В, Е ... against Latin A, B, E ...) were swapped for their twins.
+enum class Spelling { AsTyped, Latin, Cyrillic };
+
 struct SearchResult
 {
     QString searchText;   // the typed text after the character filter
     QStringList variants; // cross-reference numbers with live price rows, in the order found
     bool cut = false;     // the collection stopped at the variant cap
+    Spelling spelling = Spelling::AsTyped;
 
     bool found() const { return !variants.isEmpty(); }
+    // The found label: "Ok", "не найден", or how the number was respelled to be found.
+    QString foundLabel() const;
     // The balloon shown at the variant list, or empty when there is at most one variant.
     QString balloonText() const;
 };
@@ -68,6 +75,8 @@ public:
     static QString foundText() { return QStringLiteral("Ok"); }
     static QString tooManyText();
     static QString severalText();
+    static QString foundLatinText() { return QStringLiteral("найдено по латинскому написанию"); }
+    static QString foundCyrillicText() { return QStringLiteral("найдено по кириллическому написанию"); }
 
     // Keeps digits, Latin letters, the Russian letters А-я and the Ukrainian Є Ї І і є ї; drops the rest
     // (blanks, punctuation, Ё ё Ґ ґ, ...). "AB-12.3 / 4" -> "AB1234".
@@ -78,8 +87,15 @@ public:
     // there is none), for the range `>= prefix AND < end` on an ordered index.
     static QString prefixEnd(const QString &prefix);
 
-    // Runs the search for an already filtered text. An empty text finds nothing.
-    static SearchResult find(Store &store, const QString &searchText);
+    // The text with every letter that has a look-alike twin in the other alphabet (А/A, В/B, Е/E, К/K,
+    // М/M, Н/H, О/O, Р/P, С/C, Т/T, Х/X, І/I, either case) written in Latin, or in Cyrillic.
+    static QString latinSpelling(const QString &text);
+    static QString cyrillicSpelling(const QString &text);
+
+    // Runs the search for an already filtered text. An empty text finds nothing. With lookAlikeLetters,
+    // a text that finds nothing is tried again with its twins in Latin, then in Cyrillic; the stored
+    // numbers are never touched and an exact match always wins.
+    static SearchResult find(Store &store, const QString &searchText, bool lookAlikeLetters = false);
     // The live price rows of a variant, cheapest first; with inStockOnly only rows with a warehouse > 0.
     static QList<PriceRow> priceRows(Store &store, const QString &crossNumber, bool inStockOnly = false);
     // The price columns a PriceRow is read from, the reader, and the condition of the in-stock filter
@@ -90,4 +106,7 @@ public:
     // The shop's own units of a variant in the states the search shows, grouped by part, state, client and
     // supplier, state descending ("S", "R", "P") as the grid lists them.
     static QList<OwnStockLine> ownStock(Store &store, const QString &crossNumber);
+
+private:
+    static SearchResult findSpelled(Store &store, const QString &searchText);
 };

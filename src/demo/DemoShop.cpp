@@ -4,6 +4,7 @@
 #include "demo/DemoOrders.h"
 
 #include "demo/DemoCashDesk.h"
+#include "demo/DemoLostDemand.h"
 #include "store/Counters.h"
 #include "store/Money.h"
 #include "store/OperationLog.h"
@@ -493,6 +494,7 @@ void DemoShop::fill(Store &store, const QList<DemoUser> &users)
                         {QStringLiteral("NOTE"), s("Аренда за месяц")}});
     DemoPurchasingBooks::fill(store, today);
     DemoCashDesk::fill(store, manager);
+    DemoLostDemand::fill(store, manager, today);
     OperationLog::append(store, users.first().name, OperationLog::programStarted());
     tx.commit();
 }

@@ -70,6 +70,11 @@ bool Config::flag(const QString &key) const
 
 void Config::setFlag(const QString &key, bool on) { setValue(key, on ? 1 : 0); }
 
+bool Config::lookAlikeLetters() const
+{
+    return !contains(ConfigKey::LookAlikeLetters) || flag(ConfigKey::LookAlikeLetters);
+}
+
 QStringList Config::searchHistory() const
 {
     QStringList list;

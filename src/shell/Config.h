@@ -21,6 +21,8 @@ inline const QString ShowPrice = QStringLiteral("ShowPrice");
 inline const QString ShowGroup = QStringLiteral("ShowGroup");
 inline const QString Exists = QStringLiteral("Exists");
 inline const QString ShowWH = QStringLiteral("ShowWH"); // followed by 0 ... 8
+// A number that finds nothing is tried again with look-alike letters of the other alphabet (default on).
+inline const QString LookAlikeLetters = QStringLiteral("LookAlikeLetters");
 } // namespace ConfigKey
 
 // The configuration file detalix.ini, section "PRICE": read whole at start-up, kept in memory, written
@@ -45,6 +47,7 @@ public:
     QString appUser() const;                          // default "Admin"
     int ekka() const;                                 // default 0
     bool flag(const QString &key) const;              // logical keys, default false
+    bool lookAlikeLetters() const;                    // default true
     void setFlag(const QString &key, bool on);
 
     static constexpr int searchHistorySize = 20;

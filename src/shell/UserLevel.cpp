@@ -18,6 +18,7 @@ const Row table[] = {
      "actExportUNI actExportClient actImportUNG actImportCross actSendOrders actionReportsPriceTxt "
      "actionCrossing"},
     {"DA", "actionPriceFieldPrice actExportGroup groupsEdit usersAll usersAddDelete"},
+    {"DA", "actionReportsLostDemand"},
     {"BDA",
      "actionPostuplenie actionVozvrat actionOplPostav actionBuhRashod "
      "actExportPrihNakl actExportPrihNaklShortR actExportPrihNaklShortN actExportRashNaklAll "

@@ -43,6 +43,10 @@ const std::vector<std::function<void(Store &)>> &migrations()
             if (!exists(store, store.dialect().tableExistsQuery(), QStringLiteral("prihreattr")))
                 Migrations::createTable(store, QStringLiteral("prihreattr"));
         },
+        [](Store &store) {    // 4: the record of part searches behind the list of lost demand
+            if (!exists(store, store.dialect().tableExistsQuery(), QStringLiteral("lostdemand")))
+                Migrations::createTable(store, QStringLiteral("lostdemand"));
+        },
     };
     return all;
 }

@@ -265,6 +265,16 @@ std::vector<TableDef> buildTables()
                   col("PART_ID", T::Long)},
                  {}});
 
+    // One row per part search, written as the search runs; whether the part was then bought is worked
+    // out when the list of lost demand is made, from the orders and baskets of the search's day. No key:
+    // every index is a page more to write with each search.
+    t.push_back({QStringLiteral("lostdemand"),
+                 {col("SEARCHED", T::Timestamp, "Дата и время", true),
+                  col("SEARCH_DAY", T::Date, "Дата", true), text("USERNAME", 10, "Пользователь"),
+                  text("TYPED", 40, "Введено"), req("SHORTNUMBER", 40, "Номер"),
+                  text("CROSSNUMBER", 10, "Код замены"), col("OWNSTOCK", T::Logical, "На складе")},
+                 {secondary("I_SEARCH_DAY", "SEARCH_DAY")}});
+
     t.push_back({QStringLiteral("settings"), firmColumns(), {}});
     t.push_back({QStringLiteral("owners"), firmColumns(), {}});
     return t;

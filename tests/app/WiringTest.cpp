@@ -1,4 +1,4 @@
-#include "shell/ShellTestSupport.h"
+#include "ProgramFixture.h"
 
 #include "apps/gui/Subsystems.h"
 #include "catalogue/PriceTableModel.h"
@@ -49,49 +49,9 @@ void whileModal(std::function<void(QWidget *)> step)
 
 } // namespace
 
-class Wiring : public EngineTest
+class Wiring : public ProgramTest
 {
 protected:
-    void SetUp() override
-    {
-        EngineTest::SetUp();
-        if (IsSkipped())
-            return;
-        DemoShop::fill(store(), DemoShop::users(QStringLiteral("x")));
-    }
-    void TearDown() override
-    {
-        main.reset();
-        subsystems.reset();
-        session.reset();
-        EngineTest::TearDown();
-    }
-    // Start-up, installation and login as the program runs them; `ini` changes the configuration first.
-    void start(const QString &user, const QString &level, const std::function<void(Config &)> &ini = {})
-    {
-        subsystems = std::make_unique<Subsystems>(dialogs, QString());
-        session = Startup::run(
-            db().home(), VersionInfo::fromBuild(), [this](const QString &t) { stages << t; },
-            [this](Session &s) { subsystems->openReports(s); });
-        if (ini)
-            ini(session->config);
-        main = std::make_unique<TformMain>(*session, dialogs);
-        main->setNetworkCheck([](const QString &) { return false; });
-        subsystems->install(*main);
-        main->startSession({user, user, level});
-        main->applyUserLevel();
-        main->resize(1200, 800);
-        main->show();
-    }
-    void typeSearch(const QString &text)
-    {
-        QComboBox *box = subsystems->searchPanel()->searchBox();
-        box->lineEdit()->clear();
-        box->setFocus();
-        QTest::keyClicks(box->lineEdit(), text);
-        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
-    }
-    QAction *action(const char *name) { return main->action(QString::fromLatin1(name)); }
     // Every action of this name anywhere in the main window and its panels.
     int actionsNamed(const QString &name)
     {
@@ -100,12 +60,6 @@ protected:
             n += a->objectName() == name;
         return n;
     }
-
-    RecordingDialogs dialogs;
-    QStringList stages;
-    std::unique_ptr<Subsystems> subsystems;
-    std::unique_ptr<Session> session;
-    std::unique_ptr<TformMain> main;
 };
 
 // The panels sit in the main window's areas and the main window's actions are the only ones of their

@@ -1,4 +1,5 @@
 #include "catalogue/Groups.h"
+#include "catalogue/LostDemand.h"
 #include "catalogue/cross/CrossExchangeFile.h"
 #include "catalogue/cross/CrossImport.h"
 #include "catalogue/cross/Recrossing.h"
@@ -263,6 +264,15 @@ QList<Case> cases()
          }},
         {"minimum stock order", Every, {}, {},
          [](Demo &d, const SalesUser &u) { MinimumStock::replenish(d.store, u, QStringLiteral("AVT"), d.today); }},
+        {"lost demand purge", QStringLiteral("DA"), QStringLiteral("actionReportsLostDemand"), LostDemand::refusedText(),
+         [](Demo &d, const SalesUser &u) { LostDemand::purgeBefore(d.store, u, d.today.addDays(1)); }},
+        {"lost demand into minimum stock", QStringLiteral("DA"), QStringLiteral("actionReportsLostDemand"),
+         LostDemand::refusedText(),
+         [](Demo &d, const SalesUser &u) {
+             const LostDemand::Line line{QStringLiteral("C2029"), LostDemand::Kind::NotBought, QStringLiteral("0000000002"),
+                                         {}, 1, {}};
+             LostDemand::handOver(d.store, u, line, {QStringLiteral("AVT"), QStringLiteral("C 2029"), QStringLiteral("FLT")}, 2);
+         }},
         {"supplier order dispatch", QStringLiteral("MDA"), QStringLiteral("actSendOrders"), SupplierOrders::refusedText(),
          [](Demo &d, const SalesUser &u) {
              // A directory per level: the files of an earlier case outlive its rolled-back rows.
@@ -466,6 +476,10 @@ TEST_P(RightsMatrixTest, CommandsFollowTheGateTable)
          ClientPayments::cancelRefused()},
         {QString(), QStringLiteral("nobody"),
          {QStringLiteral("minstock-order"), QStringLiteral("--supplier"), QStringLiteral("AVT")}, {}},
+        {QStringLiteral("ivanov"), QStringLiteral("director"),
+         {QStringLiteral("lost-demand"), QStringLiteral("--purge-before"),
+          QDate::currentDate().addDays(1).toString(QStringLiteral("dd.MM.yyyy"))},
+         LostDemand::refusedText()},
     };
     const QStringList env = {QStringLiteral("DETALIX_PASSWORD=") + TestStore::adminPassword()};
     for (const Command &c : commands) {

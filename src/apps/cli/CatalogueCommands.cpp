@@ -1,24 +1,34 @@
 #include "apps/cli/CliCommand.h"
+#include "apps/cli/CliSupport.h"
+#include "catalogue/LostDemand.h"
 #include "catalogue/PartSearch.h"
 #include "catalogue/Warehouses.h"
 #include "store/Schema.h"
 #include "store/StoreDates.h"
+#include "shell/Config.h"
 #include "store/StoreError.h"
 
 namespace {
 
 const CliCommand searchCommand(
-    "search", "search NUMBER",
-    "найти запчасть по номеру: варианты замен и цены поставщиков по первому варианту (через табуляцию)",
+    "search", "search NUMBER [--user NAME]",
+    "найти запчасть по номеру: варианты замен и цены поставщиков по первому варианту (через табуляцию); "
+    "поиск записывается в неудовлетворенный спрос (от имени --user, если задан)",
     [](CliContext &ctx) {
         if (ctx.args.positionalCount() < 1)
             throw UserError(QStringLiteral("Не задан номер для поиска"));
-        const QString text = PartSearch::searchText(ctx.args.positional(0));
-        const SearchResult r = PartSearch::find(ctx.store(), text);
+        // The user is optional here, but a named one must be who he says he is before his name is recorded.
+        const QString user = ctx.args.has(QStringLiteral("user")) ? cliUser(ctx).name : QString();
+        const QString typed = ctx.args.positional(0);
+        const QString text = PartSearch::searchText(typed);
+        const SearchResult r = PartSearch::find(ctx.store(), text, ctx.config().lookAlikeLetters());
+        LostDemand::record(ctx.store(), user, typed, r);
         if (!r.found()) {
             ctx.out << PartSearch::notFoundText() << "\n";
             return 0;
         }
+        if (r.spelling != Spelling::AsTyped)
+            ctx.err << r.foundLabel() << "\n";
         ctx.out << "Варианты замен\n";
         for (const QString &v : r.variants)
             ctx.out << v << "\n";

@@ -6,6 +6,7 @@
 
 #include "apps/gui/PurchasingWiring.h"
 #include "apps/gui/CashDeskWiring.h"
+#include "apps/gui/LostDemandWiring.h"
 #include "ExchangeFilesWiring.h"
 #include "catalogue/PriceTableModel.h"
 #include "catalogue/cross/ui/CrossPanel.h"
@@ -106,6 +107,7 @@ void Subsystems::install(TformMain &main)
         wireOrderHandOver(*orders->ordersPage(), *m_salesRoad);
     installPurchasing(main, m_dialogs, m_reports);
     installCashDesk(main);
+    installLostDemand(main, *m_search);
     connect(&main, &TformMain::loggedIn, this, &Subsystems::loggedIn);
     main.installEventFilter(this);
 }

@@ -3,6 +3,8 @@
 #include "shell/ui/ColumnSizer.h"
 
 #include "catalogue/Groups.h"
+#include "catalogue/LostDemand.h"
+#include "catalogue/LostDemandRecorder.h"
 #include "catalogue/OwnStockModel.h"
 #include "catalogue/PriceTableModel.h"
 #include "catalogue/Warehouses.h"
@@ -64,6 +66,7 @@ SearchPanel::SearchPanel(Store &store, const QString &userLevel, Dialogs &dialog
     buildWidgets(nullptr);
     restoreViewOptions();
     m_history.load(*m_config);
+    m_lookAlike = m_config->lookAlikeLetters();
     m_searchBox->addItems(m_history.entries());
     m_searchBox->setCurrentIndex(-1);
     m_searchBox->setEditText(QString());
@@ -403,13 +406,18 @@ void SearchPanel::runSearch(const QString &typed)
     }
     SearchResult r;
     try {
-        r = PartSearch::find(m_store, text);
+        r = PartSearch::find(m_store, text, m_lookAlike);
     } catch (const StoreError &e) {
         showError(e.message());
         return;
     }
+    const LostDemand::Search searched = LostDemand::searchOf(m_loginName, typed, r);
+    if (m_recorder)
+        m_recorder->record(searched);
+    else
+        LostDemand::record(m_store, searched);
     if (!r.found()) {
-        m_found->setText(PartSearch::notFoundText());
+        m_found->setText(r.foundLabel());
         return;
     }
     m_variants->clear();
@@ -418,7 +426,7 @@ void SearchPanel::runSearch(const QString &typed)
         m_balloon(r.balloonText(), BalloonKind::Information, m_variants);
     m_variants->setCurrentRow(0);
     showVariant(r.variants.first());
-    m_found->setText(PartSearch::foundText());
+    m_found->setText(r.foundLabel());
 }
 
 void SearchPanel::showVariant(const QString &crossNumber)

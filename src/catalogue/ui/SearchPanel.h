@@ -12,6 +12,7 @@
 class Config;
 class Dialogs;
 class KeyboardLayout;
+class LostDemandRecorder;
 class OwnStockModel;
 class PriceTableModel;
 class QAction;
@@ -95,6 +96,14 @@ public:
     // The user level after login (basket and group change rights of a guest panel).
     void setUserLevel(const QString &level);
     const QString &userLevel() const { return m_level; }
+    // Who searches: his name goes into the record of lost demand with every search.
+    void setLoginName(const QString &name) { m_loginName = name; }
+    // Searches are recorded through the recorder, off this thread; without one, in place.
+    void setRecorder(LostDemandRecorder *recorder) { m_recorder = recorder; }
+    LostDemandRecorder *recorder() const { return m_recorder; }
+    // A number that finds nothing is tried again with look-alike letters of the other alphabet.
+    void setLookAlikeLetters(bool on) { m_lookAlike = on; }
+    bool lookAlikeLetters() const { return m_lookAlike; }
     // Warehouse captions and columns after the warehouses changed (settings dialog).
     void refreshWarehouses();
 
@@ -134,6 +143,9 @@ private:
 
     Store &m_store;
     QString m_level;
+    QString m_loginName;
+    bool m_lookAlike = true;
+    LostDemandRecorder *m_recorder = nullptr;
     Dialogs &m_dialogs;
     Config *m_config = nullptr; // none for a guest: the host keeps the configuration
     SearchHistory m_history;

@@ -1,6 +1,7 @@
 #include "purchasing/ui/TformMinSklad.h"
 
 #include "shell/ui/Dialogs.h"
+#include "shell/ui/ReadOnlyTable.h"
 #include "store/StoreError.h"
 
 #include <QAction>
@@ -17,40 +18,17 @@
 
 #include <algorithm>
 
-namespace {
-
-QTableWidget *table(QWidget *parent, const char *name, const QStringList &titles)
-{
-    auto *t = new QTableWidget(0, int(titles.size()), parent);
-    t->setObjectName(QString::fromLatin1(name));
-    t->setHorizontalHeaderLabels(titles);
-    t->setSelectionBehavior(QAbstractItemView::SelectRows);
-    t->setSelectionMode(QAbstractItemView::SingleSelection);
-    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    t->verticalHeader()->hide();
-    t->horizontalHeader()->setStretchLastSection(true);
-    return t;
-}
-
-void put(QTableWidget *t, int row, const QStringList &cells)
-{
-    for (int c = 0; c < cells.size(); ++c)
-        t->setItem(row, c, new QTableWidgetItem(cells[c]));
-}
-
-} // namespace
-
 TformMinSklad::TformMinSklad(Store &store, Dialogs &dialogs, QWidget *parent)
     : QDialog(parent)
     , m_store(store)
     , m_dialogs(dialogs)
     , m_toolBar(new QToolBar(this))
     , m_suppliers(new QTreeWidget(this))
-    , m_grid(table(this, "DBGridMinSklad", {QStringLiteral("Номер"), QStringLiteral("Наименование"),
+    , m_grid(readOnlyTable(this, QStringLiteral("DBGridMinSklad"), {QStringLiteral("Номер"), QStringLiteral("Наименование"),
                                             QStringLiteral("Группа"), QStringLiteral("Кол-во")}))
     , m_part(new QLineEdit(this))
     , m_count(new QSpinBox(this))
-    , m_picks(table(this, "DBGridPrice", {QStringLiteral("Наименование"), QStringLiteral("Код группы")}))
+    , m_picks(readOnlyTable(this, QStringLiteral("DBGridPrice"), {QStringLiteral("Наименование"), QStringLiteral("Код группы")}))
 {
     setObjectName(QStringLiteral("TformMinSklad"));
     setWindowTitle(QStringLiteral("Минимум склада"));
@@ -188,7 +166,7 @@ void TformMinSklad::reload()
     }
     m_grid->setRowCount(int(m_rows.size()));
     for (int i = 0; i < m_rows.size(); ++i)
-        put(m_grid, i, {m_rows[i].partNumber, m_rows[i].partName, m_rows[i].groupCode, QString::number(m_rows[i].minCount)});
+        fillTableRow(m_grid, i, {m_rows[i].partNumber, m_rows[i].partName, m_rows[i].groupCode, QString::number(m_rows[i].minCount)});
     if (!m_rows.isEmpty())
         m_grid->setCurrentCell(std::min(keep, int(m_rows.size()) - 1), 0);
     setMode(Mode::Browse);
@@ -233,7 +211,7 @@ void TformMinSklad::lookUpPart()
     }
     m_picks->setRowCount(int(m_pickRows.size()));
     for (int i = 0; i < m_pickRows.size(); ++i)
-        put(m_picks, i, {m_pickRows[i].partName, m_pickRows[i].groupCode});
+        fillTableRow(m_picks, i, {m_pickRows[i].partName, m_pickRows[i].groupCode});
     if (m_pickRows.isEmpty()) {
         m_dialogs.warning(this, MinimumStock::partNotFoundText());
         return;

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QStringList>
+
+class QTableWidget;
+class QWidget;
+
+// A small read-only list of whole rows (one selectable at a time) with the given column titles, and the
+// filler of one of its rows. For short lists a window fills itself; big tables use paging models.
+QTableWidget *readOnlyTable(QWidget *parent, const QString &objectName, const QStringList &titles);
+void fillTableRow(QTableWidget *table, int row, const QStringList &cells);
