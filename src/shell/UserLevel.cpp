@@ -26,7 +26,7 @@ const Row table[] = {
      "actionReportsRashNakl actionReportsDay actionReportsSverkaP actionReportsGrOborot "
      "actionReportsKlOborotS "
      "actionReportsKlOborotG actionReportsKlOborotGnc actionReportsMnOborotG actionReportsTovOborot "
-     "actionReportsSupOborotGnc actionReportsTovOborotR "
+     "actionReportsSupOborotGnc actionReportsTovOborotR actionReportsCharts "
      "setupPageGeneral setupPageFirms setupPageParams"},
     {"A",
      "actImportFromAMOB actImportClients actSQLAdmin actionChangeGroup clientDelete networkWarning "

@@ -97,6 +97,9 @@ public:
     const QString &userLevel() const { return m_level; }
     // Warehouse captions and columns after the warehouses changed (settings dialog).
     void refreshWarehouses();
+    // Reads the own stock and the price grid again after another workstation changed them, keeping the
+    // user's line and selection in both.
+    void refreshGrids();
 
 public slots:
     // Shows or hides a price grid column by its `price` name: "PRICE", "GROUPCODE", "WH0" ... "WH8".
