@@ -16,6 +16,8 @@ void fill(Store &store, const QString &manager)
     SqlQuery client(store, QStringLiteral("SELECT ID FROM clients WHERE TYPE = :t AND ID > 0 ORDER BY ID"));
     client.bind(QStringLiteral("t"), QStringLiteral("Частное лицо")).exec();
     const qint64 clientId = client.next() ? client.integer(QStringLiteral("ID")) : 0;
+    // A unit reaches a cheque only after it was issued, so the sale carries its delivery note too.
+    const QString note = Counters::format(Counters::next(store, Counter::RashNakl));
     const QString cheque = Counters::format(Counters::next(store, Counter::Cheque));
     const QDate today = QDate::currentDate();
 
@@ -41,7 +43,9 @@ void fill(Store &store, const QString &manager)
                  {QStringLiteral("PRICE_WO_NDS_ROZN"), QVariant::fromValue(retail)},
                  {QStringLiteral("PRICE_WO_NDS_CL"), QVariant::fromValue(retail)},
                  {QStringLiteral("ORDER_DATA"), today.addDays(-1)},
+                 {QStringLiteral("RASH_NAKL_NUM"), note},
                  {QStringLiteral("D_POLUCHENIA_CL"), today},
+                 {QStringLiteral("D_OPLATY_CL_ORIENTIR"), today},
                  {QStringLiteral("D_OPLATY_CL"), today},
                  {QStringLiteral("CHEQUE_NR"), cheque}},
                 QStringLiteral("RECNO"));

@@ -12,15 +12,7 @@
 
 namespace {
 
-sqlite3 *sqliteHandle(Store &store)
-{
-    if (store.engine() != Engine::Sqlite)
-        return nullptr;
-    QVariant handle = store.database().driver()->handle();
-    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
-        return *static_cast<sqlite3 **>(handle.data());
-    return nullptr;
-}
+sqlite3 *sqliteHandle(Store &store) { return store.sqliteHandle(); }
 
 // UTF-16 to UTF-8 for the bulk paths: a lone surrogate becomes U+FFFD as in Qt's own encoder. `out` has
 // room for three bytes per code unit.

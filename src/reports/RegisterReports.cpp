@@ -119,8 +119,7 @@ void incomingInvoices(ReportRun &run)
             " JOIN supplier s ON t.SUPPLIER = s.SUPPLIER"
             " WHERE t.PRIH_NAKL_DATA >= :dBegin AND t.PRIH_NAKL_DATA <= :dEnd"))
         .addSupplierFilter(s(" AND t.SUPPLIER = "))
-        .add(s(" ORDER BY t.PRIH_NAKL_TYPE, s.NAME NULLS FIRST, t.SUPPLIER, t.SUPPLIERNUMBER,"
-               " t.PRIH_NAKL_DATA, t.PRIH_NAKL_NUM"))
+        .orderBy(s("t.PRIH_NAKL_TYPE, s.NAME, t.SUPPLIER, t.SUPPLIERNUMBER, t.PRIH_NAKL_DATA, t.PRIH_NAKL_NUM"))
         .open();
     SupplierRegister r;
     r.subtitle = s("по приходным накладным поставщиков");
@@ -206,8 +205,7 @@ void deliveryNotes(ReportRun &run)
             " WHERE t.RASH_NAKL_NUM IS NOT NULL AND t.D_POLUCHENIA_CL >= :dBegin AND t.D_POLUCHENIA_CL <= "
             ":dEnd"))
         .addClientTypeFilter(s(" AND c.TYPE = "))
-        .add(s(" GROUP BY c.NAME, c.ID, t.RASH_NAKL_NUM, t.D_POLUCHENIA_CL, t.STATE"
-               " ORDER BY c.NAME, c.ID, t.RASH_NAKL_NUM, t.D_POLUCHENIA_CL, t.STATE NULLS FIRST"))
+        .groupAndOrderBy(s("c.NAME, c.ID, t.RASH_NAKL_NUM, t.D_POLUCHENIA_CL, t.STATE"))
         .open();
 
     ReportWriter &out = run.out();
@@ -268,7 +266,7 @@ void clients(ReportRun &run)
         .addSupplierFilter(s(" AND u.SUPPLIER = "))
         .add(s(" GROUP BY u.CLIENT_NR) s ON s.CLIENT_NR = c.ID WHERE c.ID > 0"))
         .addClientTypeFilter(s(" AND c.TYPE = "))
-        .add(s(" ORDER BY c.TYPE, c.NAME, c.ID"))
+        .orderBy(s("c.TYPE, c.NAME, c.ID"))
         .bind(s("sRefund"), UnitState::letter(UnitState::State::Refund))
         .open();
 

@@ -183,10 +183,11 @@ void stockAgainstMinimum(ReportRun &run)
             " AND t.SUPPLIER = m.SUPPLIER WHERE "));
     if (run.params().hasSupplier())
         q.add(s("t.SUPPLIER = :cSupplier AND "));
-    // A part's rows (one per supplier's invoice) must come one after another, so the part's keys lead.
+    // Suppliers by name, then their parts by number; a part's rows (one per supplier's invoice) must come
+    // one after another, so its group comes before the part name, which units of one part may spell apart.
     q.addStates(s("t.STATE"), UnitState::freeStock())
         .groupAndOrderBy(
-            s("s.NAME, t.SUPPLIER, t.GROUPCODE, t.PARTNUMBER, t.PARTNAME, t.PRIH_NAKL_SUPP, m.MINCOUNT"))
+            s("s.NAME, t.SUPPLIER, t.PARTNUMBER, t.GROUPCODE, t.PARTNAME, t.PRIH_NAKL_SUPP, m.MINCOUNT"))
         .open();
 
     ReportWriter &out = run.out();

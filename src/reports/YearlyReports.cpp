@@ -102,7 +102,7 @@ void readLines(ReportQuery &q, const ThirteenMonths &months, const Kind &kind,
     }
     const QString grouping = kind.perSupplier ? s("c.NAME, c.SUPPLIER, s.D_OPLATY_CL, s.STATE")
                                               : s("c.TYPE, c.NAME, c.ID, m.FLN, s.D_OPLATY_CL, s.STATE");
-    q.add(s(" GROUP BY ") + grouping + s(" ORDER BY ") + grouping).open();
+    q.groupAndOrderBy(grouping).open();
 
     Line current;
     bool started = false;

@@ -3,8 +3,10 @@
 #include "store/Money.h"
 
 #include <QLocale>
-#include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 
 namespace Regional {
 
@@ -56,18 +58,45 @@ QString formatNumber(double value, int decimals, bool thousands)
     const int dot = int(plain.indexOf(QLatin1Char('.')));
     const QString whole = dot < 0 ? plain : plain.left(dot);
     const QString fraction = dot < 0 ? QString() : plain.mid(dot + 1);
-    const bool negative = value < 0 && plain.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    // A value that rounds to zero has no sign.
+    const bool negative
+        = value < 0 && std::any_of(plain.begin(), plain.end(), [](QChar c) { return c >= u'1' && c <= u'9'; });
     return assemble(negative, whole, fraction, thousands);
 }
 
 QString formatMoney(const Money &amount, int decimals, bool thousands)
 {
-    QString plain = amount.toPlainString(decimals);
-    const bool negative = plain.startsWith(QLatin1Char('-'));
+    // Reports format every amount of every line through here: the digits are written straight into one
+    // buffer, rounded half away from zero as Money rounds.
+    decimals = std::clamp(decimals, 0, 4);
+    std::int64_t unit = 1;
+    for (int i = decimals; i < 4; ++i)
+        unit *= 10;
+    const std::int64_t raw = amount.raw();
+    const bool below = raw < 0;
+    const std::uint64_t magnitude = below ? 0ULL - std::uint64_t(raw) : std::uint64_t(raw);
+    std::uint64_t v = magnitude / std::uint64_t(unit);
+    if ((magnitude % std::uint64_t(unit)) * 2 >= std::uint64_t(unit))
+        ++v;
+    // An amount that rounds to zero has no sign.
+    const bool negative = below && v > 0;
+    char16_t buffer[48];
+    char16_t *p = std::end(buffer);
+    for (int i = 0; i < decimals; ++i, v /= 10)
+        *--p = char16_t(u'0' + v % 10);
+    if (decimals > 0)
+        *--p = decimalSeparator().unicode();
+    int digits = 0;
+    do {
+        if (thousands && digits > 0 && digits % 3 == 0)
+            *--p = thousandsSeparator().unicode();
+        *--p = char16_t(u'0' + v % 10);
+        v /= 10;
+        ++digits;
+    } while (v > 0);
     if (negative)
-        plain.remove(0, 1);
-    const int dot = int(plain.indexOf(QLatin1Char('.')));
-    return assemble(negative, dot < 0 ? plain : plain.left(dot), dot < 0 ? QString() : plain.mid(dot + 1), thousands);
+        *--p = u'-';
+    return QString(reinterpret_cast<const QChar *>(p), std::end(buffer) - p);
 }
 
 QString formatCurrency(const Money &amount) { return formatMoney(amount) + QLatin1Char(' ') + currency(); }

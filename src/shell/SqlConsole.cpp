@@ -29,13 +29,7 @@ const QStringList &refusedCommands()
 
 bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$'); }
 
-sqlite3 *sqliteHandle(Store &store)
-{
-    QVariant handle = store.database().driver()->handle();
-    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
-        return *static_cast<sqlite3 **>(handle.data());
-    return nullptr;
-}
+sqlite3 *sqliteHandle(Store &store) { return store.sqliteHandle(); }
 
 // The first word of the statement's text, skipping blanks, comments and opening brackets.
 QString firstKeyword(const QString &sql)

@@ -101,11 +101,18 @@ void Store::configureSqlite()
     execute(QStringLiteral("PRAGMA journal_mode=WAL"));
     execute(QStringLiteral("PRAGMA synchronous=NORMAL"));
     execute(QStringLiteral("PRAGMA foreign_keys=OFF"));
+    if (sqlite3 *db = sqliteHandle())
+        registerSqliteFunctions(db);
+}
+
+sqlite3 *Store::sqliteHandle()
+{
+    if (m_config.engine != Engine::Sqlite || !isOpen())
+        return nullptr;
     QVariant handle = m_db.driver()->handle();
-    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
-        if (sqlite3 *db = *static_cast<sqlite3 **>(handle.data()))
-            registerSqliteFunctions(db);
-    }
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        return *static_cast<sqlite3 **>(handle.data());
+    return nullptr;
 }
 
 void Store::registerSqliteFunctions(sqlite3 *db)

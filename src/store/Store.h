@@ -61,6 +61,9 @@ public:
     // Registers the functions every SQLite connection to a store needs (dx_upper, which the
     // case-insensitive indexes use). Tools that open the file with SQLite's own interface call it too.
     static void registerSqliteFunctions(sqlite3 *db);
+    // The engine's own handle of an open SQLite connection (online backup, bulk statements); null on
+    // PostgreSQL. Owned by the connection.
+    sqlite3 *sqliteHandle();
 
 private:
     void configureSqlite();

@@ -64,7 +64,7 @@ TEST_P(CrossMaintenanceTest, ImportHandlesKnownNewAndConflictingGroups)
                                           QStringLiteral("30\tX 1"), QStringLiteral("30\tX-2")});
     ScriptedCross skip;
     skip.decisions = {{CrossDecision::Skip, {}}};
-    CrossImportResult r = CrossImport(store(), skip).run(exchange());
+    CrossImportResult r = CrossImport(store(), QStringLiteral("M"), skip).run(exchange());
     EXPECT_EQ(r.groups, 2);
     EXPECT_EQ(r.skipped, 1);
     // The known group went without a question; only the group with a known short number asked.
@@ -78,7 +78,7 @@ TEST_P(CrossMaintenanceTest, ImportHandlesKnownNewAndConflictingGroups)
     // The next run resumes with the skipped group; "add" puts the new parts under the current number.
     ScriptedCross add;
     add.decisions = {{CrossDecision::Add, QStringLiteral("0000000007")}};
-    r = CrossImport(store(), add).run(exchange());
+    r = CrossImport(store(), QStringLiteral("M"), add).run(exchange());
     EXPECT_EQ(r.groups, 1);
     EXPECT_EQ(crossOf(QStringLiteral("X 1")), QStringLiteral("0000000007"));
     EXPECT_EQ(crossOf(QStringLiteral("X-2")), QStringLiteral("0000000007"));
@@ -87,16 +87,16 @@ TEST_P(CrossMaintenanceTest, ImportHandlesKnownNewAndConflictingGroups)
     // Abort stops before the group; "new" takes the next number.
     CrossExchangeFile::build(exchange(), {QStringLiteral("1\tX.1"), QStringLiteral("2\tX1")});
     ScriptedCross abort;
-    r = CrossImport(store(), abort).run(exchange());
+    r = CrossImport(store(), QStringLiteral("M"), abort).run(exchange());
     EXPECT_TRUE(r.stopped);
     EXPECT_EQ(remaining(exchange()).size(), 2);
     ScriptedCross fresh;
     fresh.decisions = {{CrossDecision::New, {}}, {CrossDecision::New, {}}};
-    CrossImport(store(), fresh).run(exchange());
+    CrossImport(store(), QStringLiteral("M"), fresh).run(exchange());
     EXPECT_EQ(crossOf(QStringLiteral("X.1")), QStringLiteral("0000000009"));
     EXPECT_EQ(crossOf(QStringLiteral("X1")), QStringLiteral("0000000010"));
 
-    EXPECT_THROW(CrossImport(store(), fresh).run(exchange() + QStringLiteral(".missing")), StoreError);
+    EXPECT_THROW(CrossImport(store(), QStringLiteral("M"), fresh).run(exchange() + QStringLiteral(".missing")), StoreError);
 }
 
 TEST_P(CrossMaintenanceTest, MergeLeavesOnlyTheFirstNumberEverywhere)
@@ -148,7 +148,7 @@ TEST_P(CrossMaintenanceTest, RecrossingAlignsCopiesAndNeverTouchesRetiredRows)
     price(QStringLiteral("B"), QStringLiteral("0000000000"));
     // A stock unit under the retired number must not drag retired price rows back to life.
     RowWriter::insert(store(), QStringLiteral("skltovar"), {{QStringLiteral("PARTNUMBER"), QStringLiteral("P1")}, {QStringLiteral("CROSSNUMBER"), QStringLiteral("0000000000")}});
-    const RecrossingResult r = Recrossing::run(store(), db().home().reportsDir());
+    const RecrossingResult r = Recrossing::run(store(), QStringLiteral("M"), db().home().reportsDir());
     EXPECT_EQ(r.stage1, 1);
     EXPECT_EQ(r.stage2, 1);
     EXPECT_EQ(scalar(store(), QStringLiteral("SELECT CROSSNUMBER FROM price WHERE SUPPLIER = 'A'")), QStringLiteral("0000000009"));
@@ -179,8 +179,12 @@ TEST_P(CrossMaintenanceTest, TwoProcessesAllocatingAtOnceNeverShareANumber)
         const QString file = QDir(db().home().importDir()).filePath(QStringLiteral("x%1.db").arg(p));
         CrossExchangeFile::build(file, lines);
         auto *proc = new QProcess;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DETALIX_PASSWORD"), TestStore::adminPassword());
+        proc->setProcessEnvironment(env);
         proc->start(QStringLiteral(DETALIX_CLI_PATH), {QStringLiteral("import-cross"), QStringLiteral("--home"),
-                                                       db().home().path(), QStringLiteral("--file"), file});
+                                                       db().home().path(), QStringLiteral("--user"),
+                                                       QStringLiteral("Admin"), QStringLiteral("--file"), file});
         procs << proc;
     }
     for (QProcess *proc : procs) {

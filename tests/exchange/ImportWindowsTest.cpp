@@ -117,7 +117,7 @@ TEST_P(ImportWindowsTest, CrossImportWindowAsksAndMergesInTheConflictDialog)
     const QString file = path(CrossExchangeFile::fileName());
     CrossExchangeFile::build(file, {QStringLiteral("1\tA1"), QStringLiteral("1\tA2"), QStringLiteral("1\tA 3")});
     RecordingDialogs dialogs;
-    TFormImportCross form(store(), dialogs, file);
+    TFormImportCross form(store(), dialogs, QStringLiteral("M"), file);
     form.show();
     // The dialog opens for the group (two numbers collected): merge everything and add.
     QTimer poll;

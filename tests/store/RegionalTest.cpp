@@ -14,3 +14,29 @@ TEST(Regional, FormatsNumbersMoneyAndDatesTheOneWay)
     EXPECT_EQ(Regional::formatLongDate(QDate(2026, 12, 5)), QStringLiteral("5 Грудня 2026"));
     EXPECT_EQ(Regional::formatTime(QTime(7, 5, 9)), QStringLiteral("07:05:09"));
 }
+
+TEST(Regional, FormatsAmountsRoundedHalfAwayFromZeroWithOrWithoutGroups)
+{
+    struct Case
+    {
+        const char *amount;
+        int decimals;
+        bool thousands;
+        const char *text;
+    };
+    const Case cases[] = {
+        {"0", 2, true, "0,00"},
+        {"-0.004", 2, true, "0,00"},
+        {"-0.005", 2, true, "-0,01"},
+        {"999.995", 2, true, "1 000,00"},
+        {"999.994", 2, false, "999,99"},
+        {"-123456789.5", 0, true, "-123 456 790"},
+        {"1234567.8912", 4, false, "1234567,8912"},
+        {"100", 1, true, "100,0"},
+        {"-0.0001", 4, true, "-0,0001"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Regional::formatMoney(Money::parse(QString::fromLatin1(c.amount)), c.decimals, c.thousands),
+                  QString::fromUtf8(c.text))
+            << c.amount << " " << c.decimals;
+}

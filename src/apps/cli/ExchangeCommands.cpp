@@ -1,4 +1,5 @@
 #include "apps/cli/CliCommand.h"
+#include "apps/cli/CliSupport.h"
 #include "catalogue/cross/CrossExchangeFile.h"
 #include "catalogue/cross/CrossImport.h"
 #include "catalogue/cross/CrossMerge.h"
@@ -148,7 +149,7 @@ private:
 };
 
 const CliCommand importCrossCommand(
-    "import-cross", "import-cross [--file FILE] [--on-conflict add|new|skip|merge|stop]",
+    "import-cross", "import-cross --user NAME [--file FILE] [--on-conflict add|new|skip|merge|stop]",
     "импорт кроссов из таблицы обмена import/cross.db; ответ на вопрос о конфликте задает --on-conflict "
     "(по умолчанию stop)",
     [](CliContext &ctx) {
@@ -156,11 +157,12 @@ const CliCommand importCrossCommand(
         if (!QStringList{QStringLiteral("add"), QStringLiteral("new"), QStringLiteral("skip"), QStringLiteral("merge"),
                          QStringLiteral("stop")}.contains(mode))
             throw UserError(QStringLiteral("--on-conflict: ожидается add, new, skip, merge или stop"));
+        const SalesUser user = cliUser(ctx);
         const QString file = ctx.args.option(QStringLiteral("file"),
                                              QDir(ctx.home().importDir()).filePath(CrossExchangeFile::fileName()));
         Store &store = ctx.store();
         CliCrossListener listener(store, mode);
-        const CrossImportResult r = CrossImport(store, listener).run(file);
+        const CrossImportResult r = CrossImport(store, user.level, listener).run(file);
         ctx.out << "Обработано групп:\t" << r.groups << "\n";
         ctx.out << "Добавлено номеров:\t" << r.added << "\n";
         ctx.out << "Пропущено групп:\t" << r.skipped << "\n";
@@ -170,11 +172,12 @@ const CliCommand importCrossCommand(
     });
 
 const CliCommand recrossCommand(
-    "recross", "recross", "кроссировка товара: выровнять номера замен склада, прихода и прайсов по справочнику "
+    "recross", "recross --user NAME", "кроссировка товара: выровнять номера замен склада, прихода и прайсов по справочнику "
                           "(журнал reports/cross_change.txt)",
     [](CliContext &ctx) {
+        const SalesUser user = cliUser(ctx);
         ctx.home().createWorkingDirs();
-        const RecrossingResult r = Recrossing::run(ctx.store(), ctx.home().reportsDir());
+        const RecrossingResult r = Recrossing::run(ctx.store(), user.level, ctx.home().reportsDir());
         ctx.out << "Этап 1:\t" << r.stage1 << "\nЭтап 2:\t" << r.stage2 << "\nЖурнал:\t"
                 << QDir::toNativeSeparators(r.logFile) << "\n";
         return 0;

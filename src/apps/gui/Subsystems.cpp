@@ -227,6 +227,7 @@ void Subsystems::installExchange()
     // The cross-reference panel fills the main window's group " Замены " and lists the shown variant.
     m_cross = new CrossPanel(*session.store, main.dialogs(), session.home.importDir(), session.home.reportsDir(),
                              main.crossArea());
+    m_cross->setLevel([&session] { return session.level(); });
     m_cross->setTitle(QString());
     m_cross->setFlat(true);
     main.crossArea()->layout()->addWidget(m_cross);

@@ -3,6 +3,7 @@
 #include "catalogue/cross/CrossExchangeFile.h"
 #include "catalogue/cross/CrossNumbers.h"
 #include "catalogue/cross/ShortNumber.h"
+#include "shell/UserLevel.h"
 #include "store/SqlQuery.h"
 #include "store/Store.h"
 #include "store/StoreError.h"
@@ -36,14 +37,22 @@ QString crossOf(Store &store, const QString &part)
 
 } // namespace
 
-CrossImport::CrossImport(Store &store, CrossImportListener &listener)
+CrossImport::CrossImport(Store &store, const QString &level, CrossImportListener &listener)
     : m_store(store)
+    , m_level(level)
     , m_listener(listener)
 {
 }
 
+QString CrossImport::refusedText()
+{
+    return QStringLiteral("Импорт кроссов доступен только менеджеру, директору и администратору");
+}
+
 CrossImportResult CrossImport::run(const QString &exchangeFile)
 {
+    if (!UserLevel::may(m_level, QStringLiteral("actImportCross")))
+        throw UserError(refusedText());
     CrossImportResult result;
     m_listener.state(QStringLiteral("Открытие баз данных"));
     struct Finish {

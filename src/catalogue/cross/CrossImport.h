@@ -52,12 +52,16 @@ struct CrossImportResult
 class CrossImport
 {
 public:
-    CrossImport(Store &store, CrossImportListener &listener);
-    // Throws StoreError when the exchange table cannot be opened; groups handled before an error stay
-    // handled (the exchange table shrinks as it goes, so a second run resumes).
+    // `level` is the acting user's: the import belongs to managers, directors and administrators.
+    CrossImport(Store &store, const QString &level, CrossImportListener &listener);
+    // Throws UserError with refusedText() for a level without the right, StoreError when the exchange
+    // table cannot be opened; groups handled before an error stay handled (the exchange table shrinks as
+    // it goes, so a second run resumes).
     CrossImportResult run(const QString &exchangeFile);
+    static QString refusedText();
 
 private:
     Store &m_store;
+    QString m_level;
     CrossImportListener &m_listener;
 };

@@ -2,6 +2,7 @@
 
 #include "catalogue/cross/CrossNumbers.h"
 #include "shell/Regional.h"
+#include "shell/UserLevel.h"
 #include "store/SqlQuery.h"
 #include "store/Store.h"
 #include "store/StoreError.h"
@@ -34,9 +35,16 @@ QList<Change> changes(Store &store, const QString &sql)
 
 } // namespace
 
-RecrossingResult Recrossing::run(Store &store, const QString &reportsDir,
+QString Recrossing::refusedText()
+{
+    return QStringLiteral("Кроссировка товара доступна только менеджеру, директору и администратору");
+}
+
+RecrossingResult Recrossing::run(Store &store, const QString &level, const QString &reportsDir,
                                  const std::function<void(const QString &)> &waitText)
 {
+    if (!UserLevel::may(level, QStringLiteral("actionCrossing")))
+        throw UserError(refusedText());
     RecrossingResult result;
     if (waitText)
         waitText(QStringLiteral("Кроссировка номеров. Этап 1 ..."));

@@ -19,7 +19,9 @@ struct RecrossingResult
 class Recrossing
 {
 public:
+    static QString refusedText();
     static QString logName() { return QStringLiteral("cross_change.txt"); }
-    static RecrossingResult run(Store &store, const QString &reportsDir,
+    // Refused with refusedText() for a level other than manager, director or administrator.
+    static RecrossingResult run(Store &store, const QString &level, const QString &reportsDir,
                                 const std::function<void(const QString &)> &waitText = {});
 };

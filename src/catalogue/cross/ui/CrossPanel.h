@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QGroupBox>
+#include <functional>
 
 class CrossRowsEditor;
 class Dialogs;
@@ -17,6 +18,9 @@ class CrossPanel : public QGroupBox
     Q_OBJECT
 public:
     CrossPanel(Store &store, Dialogs &dialogs, QString importDir, QString reportsDir, QWidget *parent = nullptr);
+
+    // The acting user's level, asked when the import or the re-crossing runs (the core checks it).
+    void setLevel(std::function<QString()> level) { m_level = std::move(level); }
 
     void showNumber(const QString &crossNumber);
     void refreshLast();
@@ -40,6 +44,7 @@ private:
     Dialogs &m_dialogs;
     QString m_importDir;
     QString m_reportsDir;
+    std::function<QString()> m_level = [] { return QString(); };
     CrossRowsEditor *m_editor;
     QSpinBox *m_last;
 };

@@ -45,10 +45,12 @@ private:
     TFormImportCross &m_form;
 };
 
-TFormImportCross::TFormImportCross(Store &store, Dialogs &dialogs, QString exchangeFile, QWidget *parent)
+TFormImportCross::TFormImportCross(Store &store, Dialogs &dialogs, QString level, QString exchangeFile,
+                                   QWidget *parent)
     : QDialog(parent)
     , m_store(store)
     , m_dialogs(dialogs)
+    , m_level(std::move(level))
     , m_file(std::move(exchangeFile))
     , m_status(new QLabel(this))
     , m_progress(new QProgressBar(this))
@@ -81,7 +83,7 @@ void TFormImportCross::runImport()
     btnImport->setEnabled(false);
     Listener listener(*this);
     try {
-        CrossImport(m_store, listener).run(m_file);
+        CrossImport(m_store, m_level, listener).run(m_file);
     } catch (const StoreError &e) {
         m_dialogs.error(this, e.message());
     }

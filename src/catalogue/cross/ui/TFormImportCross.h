@@ -16,7 +16,7 @@ class TFormImportCross : public QDialog
 {
     Q_OBJECT
 public:
-    TFormImportCross(Store &store, Dialogs &dialogs, QString exchangeFile, QWidget *parent = nullptr);
+    TFormImportCross(Store &store, Dialogs &dialogs, QString level, QString exchangeFile, QWidget *parent = nullptr);
 
     QPushButton *btnImport, *btnCancel;
     QLabel *status() const { return m_status; }
@@ -35,6 +35,7 @@ private:
     class Listener;
     Store &m_store;
     Dialogs &m_dialogs;
+    QString m_level;
     QString m_file;
     QLabel *m_status;
     QProgressBar *m_progress;
