@@ -3,6 +3,7 @@
 #include "exchange/DbfTable.h"
 #include "reports/Vat.h"
 #include "shell/UserLevel.h"
+#include "store/ChangeFeed.h"
 #include "store/Money.h"
 #include "store/SqlQuery.h"
 #include "store/Store.h"
@@ -249,6 +250,7 @@ AmobImportResult AmobImport::run(Store &store, const QString &level, const QStri
                     .bind(QStringLiteral("dDate"), date)
                     .bind(QStringLiteral("sSupplierNumber"), invoiceSupplierNumber)
                     .exec();
+            store.announce(ChangeTopic::ownStock());
             tx.commit();
             result.units += units;
             ++result.imported;

@@ -6,6 +6,7 @@
 
 #include "catalogue/cross/CrossNumbers.h"
 #include "catalogue/cross/ShortNumber.h"
+#include "store/ChangeFeed.h"
 #include "store/PgCopy.h"
 #include "store/Schema.h"
 #include "store/SqlQuery.h"
@@ -354,6 +355,7 @@ public:
     void commitSlice()
     {
         if (tx) {
+            store.announce(ChangeTopic::prices());
             tx->commit();
             tx.reset();
         }

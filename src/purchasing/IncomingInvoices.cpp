@@ -2,6 +2,7 @@
 
 #include "sales/SalesUser.h"
 #include "shell/UserLevel.h"
+#include "store/ChangeFeed.h"
 #include "store/Counters.h"
 #include "store/OperationLog.h"
 #include "store/RowWriter.h"
@@ -440,6 +441,7 @@ void IncomingInvoices::deleteLine(Store &store, const SalesUser &user, const Inv
             if (d.rowsAffected() != chunk.size())
                 throw UserError(changedByOthersText());
         }
+        store.announce(ChangeTopic::ownStock());
     }
     // Units reserved for clients wait for delivery again; their cost and invoice columns stay.
     const QList<qint64> moved = UnitTransitions::apply(store, reserved, {{State::Reserved}, State::Ordered});

@@ -1,5 +1,6 @@
 #include "purchasing/OrderSourcing.h"
 
+#include "store/ChangeFeed.h"
 #include "store/OperationLog.h"
 #include "store/SqlQuery.h"
 #include "store/Store.h"
@@ -140,6 +141,8 @@ QList<SourcedUnit> OrderSourcing::order(SourcePriceRow &row, const QString &part
         OperationLog::append(m_store, m_logManager, OperationLog::addOrder(m_orderNr, terms.client), u.recno);
         units << u;
     }
+    if (!units.isEmpty())
+        m_store.announce(ChangeTopic::client(terms.client));
     // One statement per warehouse: the stock column is decremented where it stands, never read and
     // written back, so a price import or another order in between loses nothing.
     for (auto it = taken.cbegin(); it != taken.cend(); ++it) {

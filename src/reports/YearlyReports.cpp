@@ -2,7 +2,6 @@
 
 #include "catalogue/cross/CrossNumbers.h"
 #include "reports/Division.h"
-#include "reports/MonthMatrix.h"
 #include "reports/ReportRun.h"
 #include "store/UnitState.h"
 
@@ -17,28 +16,9 @@ namespace {
 
 QString s(const char *utf8) { return QString::fromUtf8(utf8); }
 
-// One month of a yearly line: the discount (or markup) figures averaged over the rows that have one,
-// the turnover and the income.
-struct MonthCell {
-    double ratioSum = 0;
-    int ratioCount = 0;
-    Money turnover;
-    Money income;
-
-    double ratio() const { return ratioCount >= 1 ? ratioSum / ratioCount : ratioSum; }
-};
-
-enum class Measure { Discount, Markup };
-
-// What sets the yearly reports apart: who a line is for and which figure its first cell shows.
-struct YearlyKind {
-    Measure measure;
-    bool perSupplier;
-};
-
 QString monthGroups(const QString &group) { return QStringList(ThirteenMonths::Count, group).join(u'+'); }
 
-void yearlyHeading(ReportRun &run, const ThirteenMonths &months, const YearlyKind &kind)
+void yearlyHeading(ReportRun &run, const ThirteenMonths &months, const Kind &kind)
 {
     ReportWriter &out = run.out();
     const QString blanks
@@ -68,13 +48,37 @@ void yearlyHeading(ReportRun &run, const ThirteenMonths &months, const YearlyKin
     out.line(lead + monthGroups(cells));
 }
 
-void writeYearly(ReportRun &run, const YearlyKind &kind)
+void writeYearly(ReportRun &run, const Kind &kind)
 {
-    MonthMatrix<MonthCell> cells(run.today());
-    run.setPeriod(cells.months().begin(), cells.months().end());
-
-    const bool discount = kind.measure == Measure::Discount;
+    const ThirteenMonths months(run.today());
+    run.setPeriod(months.begin(), months.end());
     ReportQuery q = run.query();
+
+    ReportWriter &out = run.out();
+    run.heading((kind.perSupplier ? s("по оборотам поставщиков за период с ")
+                                  : s("по оборотам клиентов за период с "))
+        + run.beginText() + s(" по ") + run.endText());
+    run.createdLine();
+    yearlyHeading(run, months, kind);
+
+    readLines(q, months, kind, [&](const Line &l) {
+        QString line = kind.perSupplier
+            ? f(u"%-29s", cut(l.name, 29))
+            : f(u"%-29s|%-15s|%-29s", cut(l.name, 29), cut(l.type, 15), cut(l.manager, 25));
+        for (const Month &m : l.months)
+            line += f(u"|%5.2f|%9.2f|%9.2f", m.ratio(), m.turnover, m.income);
+        out.line(line);
+    });
+    out.line(ruler(kind.perSupplier ? QList<int> {29} : QList<int> {29, 15, 29}, u'-', u'+', true)
+        + monthGroups(s("-----+---------+---------")));
+}
+
+} // namespace
+
+void readLines(ReportQuery &q, const ThirteenMonths &months, const Kind &kind,
+               const std::function<void(const Line &)> &line, const QString &only)
+{
+    const bool discount = kind.measure == Measure::Discount;
     // Lines break on the client's number or supplier's code after the name: namesakes keep their own lines.
     if (kind.perSupplier)
         q.add(s("SELECT c.NAME, c.SUPPLIER AS KEYCODE, s.D_OPLATY_CL, s.STATE,"));
@@ -90,69 +94,62 @@ void writeYearly(ReportRun &run, const YearlyKind &kind)
         q.add(s(" JOIN clients c ON s.CLIENT_NR = c.ID LEFT JOIN salesman m ON m.NAME = c.SM_FLN"));
     q.add(s(" WHERE s.D_OPLATY_CL >= :dBegin AND s.D_OPLATY_CL <= :dEnd AND "))
         .addStates(s("s.STATE"), UnitState::sold());
+    if (!only.isEmpty()) {
+        if (kind.perSupplier)
+            q.add(s(" AND c.SUPPLIER = :sOnly")).bind(s("sOnly"), QVariant(only));
+        else
+            q.add(s(" AND c.ID = :iOnly")).bind(s("iOnly"), QVariant(only.toLongLong()));
+    }
     const QString grouping = kind.perSupplier ? s("c.NAME, c.SUPPLIER, s.D_OPLATY_CL, s.STATE")
                                               : s("c.TYPE, c.NAME, c.ID, m.FLN, s.D_OPLATY_CL, s.STATE");
     q.groupAndOrderBy(grouping).open();
 
-    ReportWriter &out = run.out();
-    run.heading((kind.perSupplier ? s("по оборотам поставщиков за период с ")
-                                  : s("по оборотам клиентов за период с "))
-        + run.beginText() + s(" по ") + run.endText());
-    run.createdLine();
-    yearlyHeading(run, cells.months(), kind);
-
-    QString key, lead;
-    const auto writeLine = [&] {
-        QString line = lead;
-        for (int i = 0; i < cells.size(); ++i)
-            line += f(u"|%5.2f|%9.2f|%9.2f", cells[i].ratio(), cells[i].turnover, cells[i].income);
-        out.line(line);
-    };
+    Line current;
     bool started = false;
     while (q.next()) {
         const QString rowKey = q.text(s("KEYCODE"));
-        if (!started || rowKey != key) {
+        if (!started || rowKey != current.key) {
             if (started)
-                writeLine();
+                line(current);
             started = true;
-            key = rowKey;
-            cells.clear();
-            lead = kind.perSupplier ? f(u"%-29s", cut(q.text(s("NAME")), 29))
-                                    : f(u"%-29s|%-15s|%-29s", cut(q.text(s("NAME")), 29),
-                                        cut(q.text(s("TYPE")), 15), cut(q.text(s("FLN")), 25));
+            current = Line();
+            current.key = rowKey;
+            current.name = q.text(s("NAME"));
+            if (!kind.perSupplier) {
+                current.type = q.text(s("TYPE"));
+                current.manager = q.text(s("FLN"));
+            }
         }
-        MonthCell *cell = cells.at(q.date(s("D_OPLATY_CL")));
-        if (!cell)
+        const int i = months.index(q.date(s("D_OPLATY_CL")));
+        // A unit sold after the current month when the report runs for an earlier day.
+        if (i <= 0)
             continue;
+        Month &cell = current.months[size_t(i - 1)];
         const Money turnover = q.money(s("OBOROT"));
-        cell->turnover += turnover;
+        cell.turnover += turnover;
         if (q.text(s("STATE")) == UnitState::letter(UnitState::State::Refund)) {
             // The negated profit of the sale the refund reverses.
-            cell->income += q.money(s("DOHOD2"));
+            cell.income += q.money(s("DOHOD2"));
             continue;
         }
-        cell->income += q.money(s("DOHOD1"));
+        cell.income += q.money(s("DOHOD1"));
         if (discount) {
             const double percent = q.value(s("PROC")).toDouble();
             if (percent > 0) {
-                ++cell->ratioCount;
-                cell->ratioSum += percent;
+                ++cell.ratioCount;
+                cell.ratioSum += percent;
             }
         } else {
             // Sales over purchase; a unit bought for nothing has no markup to show.
             const double markup = Division::divideOr(turnover, turnover - q.money(s("DOHOD1")), 0.0);
             if (markup > 0)
-                ++cell->ratioCount;
-            cell->ratioSum += markup;
+                ++cell.ratioCount;
+            cell.ratioSum += markup;
         }
     }
     if (started)
-        writeLine();
-    out.line(ruler(kind.perSupplier ? QList<int> {29} : QList<int> {29, 15, 29}, u'-', u'+', true)
-        + monthGroups(s("-----+---------+---------")));
+        line(current);
 }
-
-} // namespace
 
 void clientsByMonthDiscount(ReportRun &run) { writeYearly(run, {Measure::Discount, false}); }
 void clientsByMonthMarkup(ReportRun &run) { writeYearly(run, {Measure::Markup, false}); }

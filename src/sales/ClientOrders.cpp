@@ -5,6 +5,7 @@
 #include "sales/Clients.h"
 #include "sales/PreorderBasket.h"
 #include "sales/SalesUser.h"
+#include "store/ChangeFeed.h"
 #include "store/Counters.h"
 #include "store/OperationLog.h"
 #include "store/SqlQuery.h"
@@ -325,6 +326,7 @@ bool ClientOrders::deleteLine(Store &store, const SalesUser &user, qint64 client
         }
         if (deleted != recnos.size())
             throw UserError(changedText());
+        store.announce(ChangeTopic::client(client));
     }
     tx.commit();
     return true;

@@ -3,6 +3,7 @@
 #include "sales/ClientPayments.h"
 #include "sales/SalesUnits.h"
 #include "sales/SalesUser.h"
+#include "store/ChangeFeed.h"
 #include "store/OperationLog.h"
 #include "store/RowWriter.h"
 #include "store/SqlQuery.h"
@@ -203,6 +204,7 @@ ReturnResult ClientReturns::returnIssued(Store &store, const SalesUser &user, qi
             .exec();
         if (del.rowsAffected() != 1)
             throw UserError(UnitTransitions::staleListRefusal());
+        store.announce(ChangeTopic::client(client));
     }
     tx.commit();
     r.done = true;

@@ -27,7 +27,7 @@ const Row table[] = {
      "actionReportsRashNakl actionReportsDay actionReportsSverkaP actionReportsGrOborot "
      "actionReportsKlOborotS "
      "actionReportsKlOborotG actionReportsKlOborotGnc actionReportsMnOborotG actionReportsTovOborot "
-     "actionReportsSupOborotGnc actionReportsTovOborotR "
+     "actionReportsSupOborotGnc actionReportsTovOborotR actionReportsCharts "
      "setupPageGeneral setupPageFirms setupPageParams"},
     {"A",
      "actImportFromAMOB actImportClients actSQLAdmin actionChangeGroup clientDelete networkWarning "

@@ -1,5 +1,6 @@
 #include "store/RowWriter.h"
 
+#include "store/ChangeFeed.h"
 #include "store/Schema.h"
 #include "store/SqlQuery.h"
 #include "store/Store.h"
@@ -45,6 +46,19 @@ void bindRow(SqlQuery &q, const Row &row, const QList<const ColumnDef *> &column
         q.bindAs(QStringLiteral("p%1").arg(i), columns[i]->type, row[i].second);
 }
 
+// A new unit shows in its client's grids and in the own stock of other workstations.
+void announceUnit(Store &store, const TableDef &t, const Row &row)
+{
+    if (t.name.compare(QLatin1String("skltovar"), Qt::CaseInsensitive) != 0)
+        return;
+    qint64 client = 0;
+    for (const auto &[column, value] : row)
+        if (column.compare(QLatin1String("CLIENT_NR"), Qt::CaseInsensitive) == 0)
+            client = value.toLongLong();
+    store.announce(ChangeTopic::ownStock());
+    store.announce(ChangeTopic::client(client));
+}
+
 } // namespace
 
 void RowWriter::insert(Store &store, const QString &table, const Row &input)
@@ -55,6 +69,7 @@ void RowWriter::insert(Store &store, const QString &table, const Row &input)
     SqlQuery q(store, insertText(store, t, row, columns));
     bindRow(q, row, columns);
     q.exec();
+    announceUnit(store, t, row);
 }
 
 qint64 RowWriter::insertReturning(Store &store, const QString &table, const Row &input, const QString &keyColumn)
@@ -73,5 +88,6 @@ qint64 RowWriter::insertReturning(Store &store, const QString &table, const Row 
         throw StoreError(QStringLiteral("Не получено значение %1.%2").arg(t.name, keyColumn));
     const qint64 value = q.value(0).toLongLong();
     q.next();
+    announceUnit(store, t, row);
     return value;
 }

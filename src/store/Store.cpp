@@ -1,5 +1,6 @@
 #include "store/Store.h"
 
+#include "store/ChangeFeed.h"
 #include "store/Schema.h"
 #include "store/StoreError.h"
 
@@ -130,6 +131,10 @@ void Store::configurePostgres()
         || !q.next())
         throw StoreError(engineMessage(q.lastError()));
     const QString collate = q.value(0).toString(), ctype = q.value(1).toString();
+    QSqlQuery schema(m_db);
+    if (!schema.exec(QStringLiteral("SELECT current_schema()")) || !schema.next())
+        throw StoreError(engineMessage(schema.lastError()));
+    m_changeChannel = ChangeFeed::channelOf(schema.value(0).toString());
     const bool codePointOrder = collate == QLatin1String("C") || collate == QLatin1String("POSIX")
         || collate.startsWith(QLatin1String("C."), Qt::CaseInsensitive);
     const bool unicodeCase = ctype.contains(QLatin1String("utf"), Qt::CaseInsensitive);
@@ -149,6 +154,8 @@ void Store::close()
         QSqlDatabase::removeDatabase(m_connectionName);
     }
     m_depth = 0;
+    m_announced.clear();
+    m_changeChannel.clear();
 }
 
 void Store::execute(const QString &sql)
@@ -171,10 +178,12 @@ void Store::commit()
 {
     if (m_depth <= 0)
         throw StoreError(QStringLiteral("Нет открытой транзакции"));
-    if (m_depth == 1)
+    if (m_depth == 1) {
+        sendAnnouncements();
         execute(QStringLiteral("COMMIT"));
-    else
+    } else {
         execute(QStringLiteral("RELEASE SAVEPOINT dx_sp%1").arg(m_depth - 1));
+    }
     --m_depth;
 }
 
@@ -183,10 +192,38 @@ void Store::rollback()
     if (m_depth <= 0)
         return;
     --m_depth;
-    if (m_depth == 0)
+    if (m_depth == 0) {
+        m_announced.clear();
         execute(QStringLiteral("ROLLBACK"));
-    else
+    } else {
         execute(QStringLiteral("ROLLBACK TO SAVEPOINT dx_sp%1").arg(m_depth));
+    }
+}
+
+void Store::announce(const QString &topic)
+{
+    m_announced.insert(topic);
+    if (m_depth == 0)
+        sendAnnouncements();
+}
+
+void Store::sendAnnouncements()
+{
+    // SQLite has no notifications: the listeners see the commit itself (ChangeFeed).
+    if (m_config.engine == Engine::Sqlite || m_announced.isEmpty()) {
+        m_announced.clear();
+        return;
+    }
+    // Notifications of a transaction reach the listeners at its commit, not before, and never if it fails.
+    const QSet<QString> topics = std::exchange(m_announced, {});
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("SELECT pg_notify(:channel, :topic)"));
+    for (const QString &topic : topics) {
+        q.bindValue(QStringLiteral(":channel"), m_changeChannel);
+        q.bindValue(QStringLiteral(":topic"), topic);
+        if (!q.exec())
+            throw StoreError(engineMessage(q.lastError()));
+    }
 }
 
 QString Store::describeError(const QString &engineText)

@@ -3,6 +3,7 @@
 #include "store/Dialect.h"
 
 #include <QSqlDatabase>
+#include <QSet>
 #include <QString>
 #include <memory>
 
@@ -41,6 +42,13 @@ public:
 
     bool inTransaction() const { return m_depth > 0; }
 
+    // Names a change for the open windows of the other workstations (see ChangeFeed). Inside a
+    // transaction it goes out with the commit and is dropped with a rollback; each topic once.
+    void announce(const QString &topic);
+    // The PostgreSQL notification channel of this store: one per schema, as several stores may share a
+    // database. Empty on SQLite.
+    const QString &changeChannel() const { return m_changeChannel; }
+
     // Used by Transaction: nested levels become savepoints.
     void begin();
     void commit();
@@ -60,9 +68,12 @@ public:
 private:
     void configureSqlite();
     void configurePostgres();
+    void sendAnnouncements();
     StoreConfig m_config;
     Dialect m_dialect;
     QString m_connectionName;
     QSqlDatabase m_db;
     int m_depth = 0;
+    QSet<QString> m_announced;
+    QString m_changeChannel;
 };

@@ -1,5 +1,6 @@
 #include "store/UnitTransitions.h"
 
+#include "store/ChangeFeed.h"
 #include "store/OperationLog.h"
 #include "store/Schema.h"
 #include "store/SqlQuery.h"
@@ -69,6 +70,11 @@ QList<qint64> UnitTransitions::apply(Store &store, const QList<qint64> &recnos, 
     sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
 
     QList<qint64> moved;
+    // The clients whose units move, before and after: their windows (and the own stock) are told.
+    QSet<qint64> clients;
+    for (const auto &a : assignments)
+        if (a.first.compare(QLatin1String("CLIENT_NR"), Qt::CaseInsensitive) == 0)
+            clients.insert(a.second.toLongLong());
     Transaction tx(store);
     for (qsizetype start = 0; start < sorted.size(); start += ChunkSize) {
         const int n = int(std::min<qsizetype>(ChunkSize, sorted.size() - start));
@@ -76,7 +82,7 @@ QList<qint64> UnitTransitions::apply(Store &store, const QList<qint64> &recnos, 
                             .arg(inList(n, QStringLiteral("r")), move.from.placeholders());
         if (move.client)
             where += QStringLiteral(" AND CLIENT_NR = :client");
-        SqlQuery select(store, QStringLiteral("SELECT RECNO FROM skltovar WHERE ") + where
+        SqlQuery select(store, QStringLiteral("SELECT RECNO, CLIENT_NR FROM skltovar WHERE ") + where
                                    + QStringLiteral(" ORDER BY RECNO"));
         for (int i = 0; i < n; ++i)
             select.bind(QStringLiteral("r%1").arg(i), sorted[start + i]);
@@ -85,8 +91,10 @@ QList<qint64> UnitTransitions::apply(Store &store, const QList<qint64> &recnos, 
             select.bind(QStringLiteral("client"), *move.client);
         select.exec();
         QList<qint64> chunk;
-        while (select.next())
+        while (select.next()) {
             chunk << select.value(0).toLongLong();
+            clients.insert(select.value(1).toLongLong());
+        }
         if (chunk.isEmpty() || setParts.isEmpty()) {
             moved += chunk;
             continue;
@@ -117,6 +125,11 @@ QList<qint64> UnitTransitions::apply(Store &store, const QList<qint64> &recnos, 
     if (!move.logText.isEmpty())
         for (qint64 recno : moved)
             OperationLog::append(store, move.manager, move.logText, recno);
+    if (!moved.isEmpty() && !setParts.isEmpty()) {
+        store.announce(ChangeTopic::ownStock());
+        for (qint64 client : clients)
+            store.announce(ChangeTopic::client(client));
+    }
     tx.commit();
     return moved;
 }

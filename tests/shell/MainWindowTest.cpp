@@ -41,7 +41,7 @@ const QStringList forBDA{"actionPostuplenie",         "actionVozvrat",
                          "actionReportsKlOborotS",    "actionReportsKlOborotG",
                          "actionReportsKlOborotGnc",  "actionReportsMnOborotG",
                          "actionReportsTovOborot",    "actionReportsSupOborotGnc",
-                         "actionReportsTovOborotR"};
+                         "actionReportsTovOborotR",   "actionReportsCharts"};
 const QStringList forA{"actImportFromAMOB", "actImportClients", "actSQLAdmin", "actionChangeGroup"};
 
 QStringList menuDump(QMenu *menu)

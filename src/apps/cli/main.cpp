@@ -1,4 +1,5 @@
 #include "apps/cli/CliCommand.h"
+#include "reports/chart/TurnoverChartPicture.h"
 #include "store/StoreError.h"
 
 #include <QCoreApplication>
@@ -26,10 +27,14 @@ int main(int argc, char **argv)
 {
     // Laying out a printed document needs fonts, which only a GUI application (offscreen here) provides.
     const bool needsGui = argc > 1 && (qstrcmp(argv[1], "print") == 0 || qstrcmp(argv[1], "doc") == 0);
-    if (needsGui && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    // Charts are drawn by widgets.
+    const bool needsWidgets = argc > 1 && qstrcmp(argv[1], "chart") == 0;
+    if ((needsGui || needsWidgets) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QCoreApplication> application;
-    if (needsGui)
+    if (needsWidgets)
+        application = TurnoverChartPicture::makeApplication(argc, argv);
+    else if (needsGui)
         application = std::make_unique<QGuiApplication>(argc, argv);
     else
         application = std::make_unique<QCoreApplication>(argc, argv);

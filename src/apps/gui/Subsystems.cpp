@@ -7,6 +7,8 @@
 #include "apps/gui/PurchasingWiring.h"
 #include "apps/gui/CashDeskWiring.h"
 #include "apps/gui/LostDemandWiring.h"
+#include "apps/gui/ChartsWiring.h"
+#include "apps/gui/LiveRefreshWiring.h"
 #include "ExchangeFilesWiring.h"
 #include "catalogue/PriceTableModel.h"
 #include "catalogue/cross/ui/CrossPanel.h"
@@ -108,6 +110,8 @@ void Subsystems::install(TformMain &main)
     installPurchasing(main, m_dialogs, m_reports);
     installCashDesk(main);
     installLostDemand(main, *m_search);
+    installLiveRefresh(*main.session().store, main, m_search, m_clients, m_client);
+    installCharts(main);
     connect(&main, &TformMain::loggedIn, this, &Subsystems::loggedIn);
     main.installEventFilter(this);
 }

@@ -12,6 +12,7 @@
 #include "catalogue/ui/KeyboardLayout.h"
 #include "shell/Config.h"
 #include "shell/ui/Dialogs.h"
+#include "shell/ui/KeptPlace.h"
 #include "store/StoreError.h"
 
 #include <QAction>
@@ -446,6 +447,35 @@ void SearchPanel::showVariant(const QString &crossNumber)
     }
     emit variantShown(crossNumber);
     m_priceView->setFocus();
+}
+
+void SearchPanel::refreshGrids()
+{
+    const auto ownKey = [this](int row) {
+        const OwnStockLine &l = m_ownModel->lines().at(row);
+        return QStringList{l.supplier, l.partNumber, l.groupCode, l.state, l.clientName}.join(u'\t');
+    };
+    const auto priceKey = [this](int row) {
+        const PriceRow &r = m_priceModel->rowAt(row);
+        return QStringList{r.supplier, r.partNumber, r.groupCode}.join(u'\t');
+    };
+    const KeptPlace own(*m_ownView, ownKey);
+    const KeptPlace price(*m_priceView, priceKey);
+    try {
+        // The own stock goes first: putting its cursor back moves the price grid's, which then returns
+        // to where the user had it.
+        if (!m_priceModel->variant().isEmpty()) {
+            m_ownModel->setLines(PartSearch::ownStock(m_store, m_priceModel->variant()));
+            own.restore(*m_ownView, ownKey);
+        }
+        m_priceModel->reload();
+        price.restore(*m_priceView, [this](const QString &key) {
+            const QStringList k = key.split(u'\t');
+            return k.size() == 3 ? m_priceModel->findRow(k[0], k[1], k[2]) : -1;
+        });
+    } catch (const StoreError &e) {
+        showError(e.message());
+    }
 }
 
 void SearchPanel::ownStockRowEntered(int row)

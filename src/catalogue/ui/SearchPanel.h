@@ -106,6 +106,9 @@ public:
     bool lookAlikeLetters() const { return m_lookAlike; }
     // Warehouse captions and columns after the warehouses changed (settings dialog).
     void refreshWarehouses();
+    // Reads the own stock and the price grid again after another workstation changed them, keeping the
+    // user's line and selection in both.
+    void refreshGrids();
 
 public slots:
     // Shows or hides a price grid column by its `price` name: "PRICE", "GROUPCODE", "WH0" ... "WH8".

@@ -4,6 +4,7 @@
 
 #include "sales/CurrentClient.h"
 #include "shell/ui/Dialogs.h"
+#include "shell/ui/KeptPlace.h"
 #include "store/StoreDates.h"
 #include "store/StoreError.h"
 
@@ -203,6 +204,20 @@ void ClientsOrdersPage::reload()
     m_model->setLines(lines, today());
     if (!lines.isEmpty())
         select(std::min(keep, int(lines.size()) - 1));
+    updateActions();
+    emit currentLineChanged();
+}
+
+void ClientsOrdersPage::refresh()
+{
+    const auto key = [this](int row) {
+        const OrderLine &l = m_model->lines().at(row);
+        return QStringList{QString::number(l.orderNr), l.orderDate.toString(Qt::ISODate), l.partNumber, l.state}
+            .join(u'\t');
+    };
+    const KeptPlace place(*m_grid, key);
+    reload();
+    place.restore(*m_grid, key);
     updateActions();
     emit currentLineChanged();
 }

@@ -58,6 +58,8 @@ public:
     QDate today() const { return m_today.isValid() ? m_today : QDate::currentDate(); }
 
     void reload();
+    // Reads the lines again after another workstation changed them, keeping the cursor on its line.
+    void refresh();
     QAction *action(const QString &name) const;
     std::optional<OrderLine> currentLine() const;
     QTableView *grid() const { return m_grid; }

@@ -3,6 +3,7 @@
 #include "sales/ui/PageActions.h"
 #include "shell/ui/ColumnSizer.h"
 #include "shell/ui/Dialogs.h"
+#include "shell/ui/KeptPlace.h"
 #include "store/StoreError.h"
 
 #include <QAction>
@@ -113,6 +114,23 @@ void SalesGridPage::fill(const QList<QStringList> &rows, const QList<bool> &red,
     m_sizer->fit();
     if (!rows.isEmpty())
         setCurrentRow(toLast ? int(rows.size()) - 1 : std::clamp(keep, 0, int(rows.size()) - 1));
+    updateActions();
+}
+
+void SalesGridPage::refresh()
+{
+    // The lines are groups without a key of their own: a line is what it shows.
+    const auto key = [this](int row) {
+        QStringList texts;
+        for (int c = 0; c < m_grid->columnCount(); ++c) {
+            const QTableWidgetItem *item = m_grid->item(row, c);
+            texts << (item ? item->text() : QString());
+        }
+        return texts.join(u'\t');
+    };
+    const KeptPlace place(*m_grid, key);
+    reload();
+    place.restore(*m_grid, key);
     updateActions();
 }
 

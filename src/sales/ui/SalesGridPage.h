@@ -26,6 +26,9 @@ public:
                   QAction *closeAction, QWidget *parent = nullptr);
 
     virtual void reload() = 0;
+    // Reads the list again after another workstation changed it; the cursor and the selection stay on
+    // the lines they were on.
+    void refresh();
     QAction *action(const QString &name) const;
     QTableWidget *grid() const { return m_grid; }
     QLineEdit *searchBox() const { return m_search; }
