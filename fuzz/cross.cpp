@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             CrossExchangeFile::build(path, text.split(QLatin1Char('\n')));
         }
         Answers answers;
-        CrossImport(FuzzShop::store(), answers).run(path);
+        CrossImport(FuzzShop::store(), QStringLiteral("A"), answers).run(path);
     } catch (const StoreError &) {
     }
     return 0;

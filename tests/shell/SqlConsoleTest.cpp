@@ -54,8 +54,9 @@ TEST(SqlConsoleDialect, OldDialectBecomesTheStoresSql)
     for (const char *pgOnly : {"SELECT E'\\'' ; DELETE FROM price; --'", "SELECT 1 -- c\r; DELETE FROM price",
                                "-- c\rCOMMIT", "SELECT e'\\\\', 1E'\\'' ; DELETE FROM price; '"}) {
         EXPECT_THROW(SqlConsole::prepare(QString::fromUtf8(pgOnly), Engine::Postgres), UserError) << pgOnly;
-        if (QByteArray(pgOnly).startsWith("SELECT"))
+        if (QByteArray(pgOnly).startsWith("SELECT")) {
             EXPECT_NO_THROW(SqlConsole::prepare(QString::fromUtf8(pgOnly), Engine::Sqlite)) << pgOnly;
+        }
     }
     // A backslash ends nothing in a plain string, nor in the text of a name ending in E.
     EXPECT_EQ(SqlConsole::prepare(QStringLiteral("SELECT 'a\\', NAME'b' FROM t"), Engine::Postgres),
