@@ -1,4 +1,4 @@
-#include "shell/ShellTestSupport.h"
+#include "ProgramFixture.h"
 
 #include "apps/gui/PurchasingWiring.h"
 #include "apps/gui/Subsystems.h"
@@ -15,40 +15,8 @@
 #include <QTimer>
 
 // The invoice window and the register exports as the program installs them.
-class PurchasingWiringTest : public EngineTest
+class PurchasingWiringTest : public ProgramTest
 {
-protected:
-    void SetUp() override
-    {
-        EngineTest::SetUp();
-        if (IsSkipped())
-            return;
-        DemoShop::fill(store(), DemoShop::users(QStringLiteral("x")));
-    }
-    void TearDown() override
-    {
-        main.reset();
-        subsystems.reset();
-        session.reset();
-        EngineTest::TearDown();
-    }
-    void start(const QString &user, const QString &level)
-    {
-        subsystems = std::make_unique<Subsystems>(dialogs, QString());
-        session = Startup::run(
-            db().home(), VersionInfo::fromBuild(), [](const QString &) {},
-            [this](Session &s) { subsystems->openReports(s); });
-        main = std::make_unique<TformMain>(*session, dialogs);
-        main->setNetworkCheck([](const QString &) { return false; });
-        subsystems->install(*main);
-        main->startSession({user, user, level});
-        main->applyUserLevel();
-    }
-
-    RecordingDialogs dialogs;
-    std::unique_ptr<Subsystems> subsystems;
-    std::unique_ptr<Session> session;
-    std::unique_ptr<TformMain> main;
 };
 
 TEST_P(PurchasingWiringTest, AccountantOpensInvoicesAndExportsThePeriodsRegisters)
