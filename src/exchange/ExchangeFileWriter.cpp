@@ -1,32 +1,7 @@
 #include "exchange/ExchangeFileWriter.h"
 
+#include "exchange/Windows1251.h"
 #include "store/StoreError.h"
-
-#include <QStringDecoder>
-#include <QStringEncoder>
-#include <array>
-
-namespace {
-
-// Windows-1251 byte of every BMP character, 0 where the code page has none. Built once from the codec
-// itself by a round trip, so no hand-made table can drift from what readers decode.
-const std::array<unsigned char, 65536> &cp1251Table()
-{
-    static const std::array<unsigned char, 65536> table = [] {
-        std::array<unsigned char, 65536> t{};
-        QStringDecoder decode("windows-1251");
-        for (int b = 1; b < 256; ++b) {
-            const char byte = char(b);
-            const QString back = decode(QByteArrayView(&byte, 1));
-            if (back.size() == 1 && back[0] != QChar::ReplacementCharacter)
-                t[back[0].unicode()] = static_cast<unsigned char>(b);
-        }
-        return t;
-    }();
-    return table;
-}
-
-} // namespace
 
 ExchangeFileWriter::ExchangeFileWriter(QString path)
     : m_path(std::move(path))
@@ -42,20 +17,7 @@ ExchangeFileWriter::~ExchangeFileWriter()
         m_file.cancelWriting();
 }
 
-QByteArray ExchangeFileWriter::encode(const QString &text)
-{
-    const auto &table = cp1251Table();
-    QByteArray out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-            ++i; // one character outside the BMP: one "?"
-        const unsigned char b = c.unicode() == 0 ? 0 : table[c.unicode()];
-        out.append(b || c.unicode() == 0 ? char(b) : '?');
-    }
-    return out;
-}
+QByteArray ExchangeFileWriter::encode(const QString &text) { return Windows1251::encode(text); }
 
 QString ExchangeFileWriter::cleanField(const QString &value)
 {

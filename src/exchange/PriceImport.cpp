@@ -1,6 +1,6 @@
 #include "exchange/PriceImport.h"
 
-#include "exchange/BulkStatement.h"
+#include "store/BulkStatement.h"
 #include "exchange/ImportErrorLog.h"
 #include "exchange/KeyFilter.h"
 

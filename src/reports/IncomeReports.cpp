@@ -241,12 +241,17 @@ void writeIncome(ReportRun &run, IncomeLayout &layout)
         section = IncomeSums();
     };
 
+    const int cType = q.column(s("PRIH_NAKL_TYPE")), cState = q.column(s("STATE")),
+              cPurchase = q.column(s("PRICE_WO_NDS_VHOD")), cClient = q.column(s("PRICE_WO_NDS_CL")),
+              cRetail = q.column(s("PRICE_WO_NDS_ROZN")), cNumber = q.column(s("PARTNUMBER")),
+              cName = q.column(s("PARTNAME")), cDiscount = q.column(s("CLIENT_DISCOUNT")),
+              cSupplier = q.column(s("SUPPNAME")), cClientName = q.column(s("CLIENTNAME"));
     // A period without sales still shows one section, of an empty type with zero sums.
     bool any = q.next();
-    QString type = any ? q.text(s("PRIH_NAKL_TYPE")) : QString();
+    QString type = any ? q.text(cType) : QString();
     layout.sectionHead(out, type);
     for (; any; any = q.next()) {
-        const QString rowType = q.text(s("PRIH_NAKL_TYPE"));
+        const QString rowType = q.text(cType);
         if (rowType != type) {
             closeSection();
             out.empty();
@@ -255,16 +260,15 @@ void writeIncome(ReportRun &run, IncomeLayout &layout)
             layout.sectionHead(out, type);
         }
         // A refund row reverses its sale: its purchase counts negative like its client price.
-        const Money purchase = isRefund(q.text(s("STATE"))) ? -q.money(s("PRICE_WO_NDS_VHOD"))
-                                                            : q.money(s("PRICE_WO_NDS_VHOD"));
-        const Money client = q.money(s("PRICE_WO_NDS_CL"));
+        const Money purchase = isRefund(q.text(cState)) ? -q.money(cPurchase) : q.money(cPurchase);
+        const Money client = q.money(cClient);
         const Money income = client - purchase;
         const double percent
             = purchase.isZero() ? income.toDouble() : Division::divide(income, purchase) * 100;
         layout.unit(out,
-            {q.text(s("PARTNUMBER")), q.text(s("PARTNAME")), QString::number(q.integer(s("CLIENT_DISCOUNT"))),
-                q.text(s("SUPPNAME")), q.text(s("CLIENTNAME"))},
-            {purchase, q.money(s("PRICE_WO_NDS_ROZN")), client, income}, percent);
+            {q.text(cNumber), q.text(cName), QString::number(q.integer(cDiscount)), q.text(cSupplier),
+                q.text(cClientName)},
+            {purchase, q.money(cRetail), client, income}, percent);
         section += IncomeSums {purchase, client, income};
     }
     closeSection();
@@ -352,10 +356,14 @@ void salesByMonth(ReportRun &run)
             + f(u"|%5d|%6d|%6d|%6d|%-22s", total, monthsWithSales, part.sales, part.stock,
                 part.supplierName));
     };
+    const int cNumber = q.column(s("PARTNUMBER")), cSupplier = q.column(s("SUPPLIER")),
+              cSupplierName = q.column(s("SNAME")), cGroup = q.column(s("GNAME")), cState = q.column(s("STATE")),
+              cCount = q.column(s("KOLVO")), cDate = q.column(s("D_OPLATY_CL")),
+              cNote = q.column(s("RASH_NAKL_NUM"));
     bool started = false;
     while (q.next()) {
-        const QString number = q.text(s("PARTNUMBER"));
-        const QString supplier = q.text(s("SUPPLIER"));
+        const QString number = q.text(cNumber);
+        const QString supplier = q.text(cSupplier);
         if (!started || number != part.number || supplier != part.supplier) {
             if (started)
                 writePart();
@@ -364,21 +372,21 @@ void salesByMonth(ReportRun &run)
             part = Part();
             part.number = number;
             part.supplier = supplier;
-            part.supplierName = q.text(s("SNAME"));
+            part.supplierName = q.text(cSupplierName);
         }
-        part.groupName = q.text(s("GNAME"));
-        const UnitState::State state = UnitState::fromLetter(q.text(s("STATE")));
-        const qlonglong count = q.integer(s("KOLVO"));
+        part.groupName = q.text(cGroup);
+        const UnitState::State state = UnitState::fromLetter(q.text(cState));
+        const qlonglong count = q.integer(cCount);
         if (state == UnitState::State::OnStock) {
             part.stock += count;
             continue;
         }
         const int sign = state == UnitState::State::Refund ? -1 : 1;
-        const QDate date = q.date(s("D_OPLATY_CL"));
+        const QDate date = q.date(cDate);
         if (qlonglong *cell = counts.at(date))
             *cell += sign * count;
         // Units paid on one delivery note on one day are one sale, however many there are.
-        const QString note = q.text(s("RASH_NAKL_NUM"));
+        const QString note = q.text(cNote);
         if (date != part.lastSaleDate || note != part.lastSaleNote) {
             part.sales += sign;
             part.lastSaleDate = date;

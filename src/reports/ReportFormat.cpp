@@ -2,6 +2,7 @@
 
 #include "shell/Regional.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace ReportFormat {
@@ -31,17 +32,20 @@ Directive parseDirective(QStringView pattern, qsizetype &pos)
         d.left = true;
         ++pos;
     }
-    while (pos < n && pattern[pos].isDigit())
-        d.width = d.width * 10 + pattern[pos++].digitValue();
+    // Directives are ASCII: their digits need no Unicode lookup.
+    const auto digit = [&] { return pos < n && pattern[pos] >= u'0' && pattern[pos] <= u'9'; };
+    while (digit())
+        d.width = d.width * 10 + (pattern[pos++].unicode() - u'0');
     if (pos < n && pattern[pos] == QLatin1Char('.')) {
         ++pos;
         d.precision = 0;
-        while (pos < n && pattern[pos].isDigit())
-            d.precision = d.precision * 10 + pattern[pos++].digitValue();
+        while (digit())
+            d.precision = d.precision * 10 + (pattern[pos++].unicode() - u'0');
     }
     if (pos >= n)
         invalid(pattern, "incomplete directive");
-    d.conversion = pattern[pos++].toLower();
+    const char16_t c = pattern[pos++].unicode();
+    d.conversion = QChar(c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c);
     return d;
 }
 
@@ -56,37 +60,49 @@ QString integerText(qlonglong value, int minDigits)
     return value < 0 ? QLatin1Char('-') + digits : digits;
 }
 
-QString numberText(QStringView pattern, const FmtArg::Value &value, int decimals, bool thousands)
+void appendNumber(QString &out, QStringView pattern, const FmtArg::Value &value, int decimals, bool thousands)
 {
     if (const auto *m = std::get_if<Money>(&value)) {
         if (decimals > 4)
             invalid(pattern, "an amount has at most four decimals");
-        return Regional::formatMoney(*m, decimals, thousands);
+        Regional::appendMoney(out, *m, decimals, thousands);
+        return;
     }
-    if (const auto *d = std::get_if<double>(&value))
-        return Regional::formatNumber(*d, decimals, thousands);
-    if (const auto *i = std::get_if<qlonglong>(&value))
-        return Regional::formatMoney(Money::fromInt(*i), decimals, thousands);
+    if (const auto *d = std::get_if<double>(&value)) {
+        out += Regional::formatNumber(*d, decimals, thousands);
+        return;
+    }
+    if (const auto *i = std::get_if<qlonglong>(&value)) {
+        Regional::appendMoney(out, Money::fromInt(*i), decimals, thousands);
+        return;
+    }
     invalid(pattern, "a number is expected");
 }
 
-QString convert(QStringView pattern, const Directive &d, const FmtArg::Value &value)
+// Appends the value's text to `out`.
+void convert(QString &out, QStringView pattern, const Directive &d, const FmtArg::Value &value)
 {
     switch (d.conversion.unicode()) {
     case 's':
-        if (const auto *s = std::get_if<QString>(&value))
-            return d.precision >= 0 ? s->left(d.precision) : *s;
-        if (const auto *i = std::get_if<qlonglong>(&value))
-            return QString::number(*i);
+        if (const auto *s = std::get_if<QString>(&value)) {
+            out += d.precision >= 0 ? QStringView(*s).left(d.precision) : QStringView(*s);
+            return;
+        }
+        if (const auto *i = std::get_if<qlonglong>(&value)) {
+            out += QString::number(*i);
+            return;
+        }
         invalid(pattern, "a text is expected");
     case 'd':
-        if (const auto *i = std::get_if<qlonglong>(&value))
-            return integerText(*i, d.precision);
+        if (const auto *i = std::get_if<qlonglong>(&value)) {
+            out += integerText(*i, d.precision);
+            return;
+        }
         invalid(pattern, "an integer is expected");
     case 'f':
-        return numberText(pattern, value, d.precision < 0 ? 2 : d.precision, false);
+        return appendNumber(out, pattern, value, d.precision < 0 ? 2 : d.precision, false);
     case 'n':
-        return numberText(pattern, value, d.precision < 0 ? 2 : d.precision, true);
+        return appendNumber(out, pattern, value, d.precision < 0 ? 2 : d.precision, true);
     default:
         invalid(pattern, "unknown conversion");
     }
@@ -117,14 +133,19 @@ QString format(QStringView pattern, std::initializer_list<FmtArg> args)
         const Directive d = parseDirective(pattern, pos);
         if (arg == args.end())
             invalid(pattern, "more directives than values");
-        const QString text = convert(pattern, d, arg->value());
+        const qsizetype start = out.size();
+        convert(out, pattern, d, arg->value());
         ++arg;
-        const qsizetype padding = d.width - text.size();
-        if (padding > 0 && !d.left)
-            out.resize(out.size() + padding, QLatin1Char(' '));
-        out += text;
-        if (padding > 0 && d.left)
-            out.resize(out.size() + padding, QLatin1Char(' '));
+        const qsizetype padding = d.width - (out.size() - start);
+        if (padding > 0) {
+            const qsizetype end = out.size();
+            out.resize(end + padding, QLatin1Char(' '));
+            if (!d.left) { // right-aligned: the text moves behind the blanks
+                QChar *data = out.data();
+                std::copy_backward(data + start, data + end, data + end + padding);
+                std::fill(data + start, data + start + padding, QLatin1Char(' '));
+            }
+        }
     }
     if (arg != args.end())
         invalid(pattern, "more values than directives");

@@ -1,11 +1,12 @@
 #include "reports/ReportQuery.h"
 
 #include "reports/ReportDef.h"
+#include "store/BulkStatement.h"
+#include "store/Store.h"
 #include "store/StoreError.h"
 #include "store/UnitState.h"
 
 #include <QRegularExpression>
-#include <QSqlRecord>
 
 ReportQuery::ReportQuery(Store &store, const ReportParams &params, QDate today)
     : m_store(store)
@@ -84,13 +85,23 @@ bool ReportQuery::mentions(const QString &name) const
 
 ReportQuery &ReportQuery::open()
 {
-    m_query = std::make_unique<SqlQuery>(m_store, m_text);
+    // Reports read long results a row at a time and use a few columns of each: the store's direct
+    // statement converts only what is read.
+    m_query = std::make_unique<BulkStatement>(m_store, m_text);
+    const auto bindDate = [this](const QString &name, const QDate &date) {
+        if (!date.isValid())
+            m_query->bind(name, QVariant(QMetaType::fromType<QString>()));
+        else if (m_store.engine() == Engine::Sqlite)
+            m_query->bind(name, date.toString(Qt::ISODate));
+        else
+            m_query->bind(name, date);
+    };
     if (mentions(QStringLiteral("dBegin")))
-        m_query->bind(QStringLiteral("dBegin"), m_params.begin);
+        bindDate(QStringLiteral("dBegin"), m_params.begin);
     if (mentions(QStringLiteral("dEnd")))
-        m_query->bind(QStringLiteral("dEnd"), m_params.end);
+        bindDate(QStringLiteral("dEnd"), m_params.end);
     if (mentions(QStringLiteral("dToday")))
-        m_query->bind(QStringLiteral("dToday"), m_today);
+        bindDate(QStringLiteral("dToday"), m_today);
     if (mentions(QStringLiteral("cSupplier")))
         m_query->bind(QStringLiteral("cSupplier"), m_params.supplier);
     if (mentions(QStringLiteral("sClientType")))
@@ -98,30 +109,27 @@ ReportQuery &ReportQuery::open()
     for (const auto &[name, value] : m_values)
         m_query->bind(name, value);
     for (const auto &[name, value] : m_dates)
-        m_query->bind(name, value);
+        bindDate(name, value);
     m_query->exec();
-    m_columns.clear();
-    const QSqlRecord record = m_query->raw().record();
-    for (int i = 0; i < record.count(); ++i)
-        m_columns.append(record.fieldName(i).toUpper());
+    m_columns = m_query->columnNames();
+    for (QString &name : m_columns)
+        name = name.toUpper();
     return *this;
 }
 
 bool ReportQuery::next()
 {
-    if (!m_query)
-        throw StoreError(QStringLiteral("Запрос отчета не открыт"));
-    return m_query->next();
+    return q().next();
 }
 
-SqlQuery &ReportQuery::q() const
+BulkStatement &ReportQuery::q() const
 {
     if (!m_query)
         throw StoreError(QStringLiteral("Запрос отчета не открыт"));
     return *m_query;
 }
 
-int ReportQuery::columnIndex(const QString &column) const
+int ReportQuery::column_(const QString &column) const
 {
     // The names are kept upper case and reports write them so: the first loop finds them without folding.
     for (int i = 0; i < m_columns.size(); ++i)
@@ -134,4 +142,20 @@ int ReportQuery::columnIndex(const QString &column) const
     throw StoreError(QStringLiteral("Нет столбца %1 в результате запроса").arg(column));
 }
 
-QVariant ReportQuery::value(const QString &column) const { return q().value(columnIndex(column)); }
+QVariant ReportQuery::value(int column) const { return q().value(column); }
+
+QString ReportQuery::text(int column) const { return q().text(column); }
+
+qlonglong ReportQuery::integer(int column) const
+{
+    qint64 v = 0;
+    return q().integerAt(column, v) ? v : value(column).toLongLong();
+}
+
+Money ReportQuery::money(int column) const
+{
+    qint64 raw = 0;
+    if (q().integerAt(column, raw))
+        return Money::fromRaw(raw);
+    return Money::fromStore(value(column)).value_or(Money());
+}

@@ -11,6 +11,7 @@
 #include <QVariant>
 #include <memory>
 
+class BulkStatement;
 class Store;
 struct ReportParams;
 namespace UnitState { class StateSet; }
@@ -51,16 +52,24 @@ public:
     bool next();
 
     // Result columns are looked up by name without regard to letter case (PostgreSQL returns lower case).
-    QVariant value(const QString &column) const;
+    QVariant value(const QString &column) const { return value(column_(column)); }
     QString text(const QString &column) const { return value(column).toString(); }
     qlonglong integer(const QString &column) const { return value(column).toLongLong(); }
     Money money(const QString &column) const { return Money::fromStore(value(column)).value_or(Money()); }
     QDate date(const QString &column) const { return dateFromStore(value(column)); }
     bool isNull(const QString &column) const { return value(column).isNull(); }
 
+    // The same by position, for the loops of long reports: the position is looked up once, after open().
+    int column(const QString &name) const { return column_(name); }
+    QVariant value(int column) const;
+    QString text(int column) const;
+    qlonglong integer(int column) const;
+    Money money(int column) const;
+    QDate date(int column) const { return dateFromStore(value(column)); }
+
 private:
-    SqlQuery &q() const;
-    int columnIndex(const QString &column) const;
+    BulkStatement &q() const;
+    int column_(const QString &column) const;
     bool mentions(const QString &name) const;
     Store &m_store;
     const ReportParams &m_params;
@@ -68,7 +77,7 @@ private:
     QString m_text;
     QList<QPair<QString, QVariant>> m_values;
     QList<QPair<QString, QDate>> m_dates;
-    std::unique_ptr<SqlQuery> m_query;
+    std::unique_ptr<BulkStatement> m_query;
     // The result's column names, read once: asking the driver for them on every value costs more than the
     // rest of a report's row.
     QStringList m_columns;

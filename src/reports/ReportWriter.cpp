@@ -1,10 +1,9 @@
 #include "reports/ReportWriter.h"
 
+#include "exchange/Windows1251.h"
 #include "reports/ReportFormat.h"
 #include "store/StoreError.h"
 
-#include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -17,10 +16,7 @@ QString noDataText() { return QStringLiteral("Нет данных за указ�
 ReportWriter::ReportWriter(QString path)
     : m_path(std::move(path))
     , m_file(m_path)
-    , m_encoder("windows-1251")
 {
-    if (!m_encoder.isValid())
-        throw StoreError(QStringLiteral("Кодировка windows-1251 недоступна"));
     m_text.reserve(FlushSize + 1024);
 }
 
@@ -51,15 +47,11 @@ void ReportWriter::fail()
 
 void ReportWriter::writeBuffer()
 {
-    // Lines are encoded a block at a time: converting each line on its own costs more than the report's
-    // formatting. The buffers keep their capacity, so a long report allocates nothing per block.
-    m_bytes.resize(m_encoder.requiredSpace(m_text.size()));
+    // Lines are encoded a block at a time, into a buffer that keeps its capacity: a long report allocates
+    // nothing per block. A character Windows-1251 lacks comes out as "?", as the system always wrote it.
+    m_bytes.resize(m_text.size());
     char *const begin = m_bytes.data();
-    char *const end = m_encoder.appendToBuffer(begin, m_text);
-    // A character Windows-1251 lacks comes out as SUB; text editors show "?" for it, as the system always
-    // wrote such characters.
-    if (std::memchr(begin, 0x1A, size_t(end - begin)) && !m_text.contains(QChar(0x1A)))
-        std::replace(begin, end, '\x1A', '?');
+    char *const end = Windows1251::encode(m_text, begin);
     m_text.resize(0);
     const qint64 size = end - begin;
     if (m_file.write(begin, size) != size)
@@ -73,10 +65,11 @@ void ReportWriter::line(const QString &text)
     const qsizetype start = m_text.size();
     m_text += text;
     // A value holding a line break, TAB or NUL would break the report's lines or shift its columns.
-    for (qsizetype i = start; i < m_text.size(); ++i) {
-        const char16_t c = m_text[i].unicode();
-        if (c == u'\r' || c == u'\n' || c == u'\t' || c == 0)
-            m_text[i] = QLatin1Char(' ');
+    QChar *const data = m_text.data();
+    for (qsizetype i = start, end = m_text.size(); i < end; ++i) {
+        const char16_t c = data[i].unicode();
+        if (c <= u'\r' && (c == u'\r' || c == u'\n' || c == u'\t' || c == 0))
+            data[i] = QLatin1Char(' ');
     }
     m_text += QLatin1String("\r\n");
     ++m_lines;

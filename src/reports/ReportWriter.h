@@ -4,7 +4,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <QStringEncoder>
 
 // Writes the lines of one report file: Windows-1251, each line ended by CR LF, an existing file of the
 // same name overwritten. The file is created at the first line (or at finish()), so a report whose
@@ -40,7 +39,6 @@ private:
     [[noreturn]] void fail();
     QString m_path;
     QFile m_file;
-    QStringEncoder m_encoder;
     QString m_text;    // lines not yet encoded
     QByteArray m_bytes; // their encoding
     qint64 m_lines = 0;

@@ -28,43 +28,32 @@ const QStringList &monthNamesGenitive()
 QString formatDate(const QDate &date) { return date.isValid() ? date.toString(dateFormat()) : QString(); }
 QString formatTime(const QTime &time) { return time.isValid() ? time.toString(longTimeFormat()) : QString(); }
 
-namespace {
-
-QString groupDigits(const QString &digits)
+QString formatNumber(double value, int decimals, bool thousands)
 {
+    // Reports format a ratio on every line: the digits are copied once into the result.
+    const QString plain = QString::number(std::fabs(value), 'f', decimals);
+    const qsizetype dot = plain.indexOf(QLatin1Char('.'));
+    const qsizetype wholeEnd = dot < 0 ? plain.size() : dot;
+    // A value that rounds to zero has no sign.
+    const bool negative
+        = value < 0 && std::any_of(plain.begin(), plain.end(), [](QChar c) { return c >= u'1' && c <= u'9'; });
     QString out;
-    const int n = int(digits.size());
-    for (int i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % 3 == 0)
+    out.reserve(plain.size() + plain.size() / 3 + 2);
+    if (negative)
+        out += QLatin1Char('-');
+    for (qsizetype i = 0; i < wholeEnd; ++i) {
+        if (thousands && i > 0 && (wholeEnd - i) % 3 == 0)
             out += thousandsSeparator();
-        out += digits[i];
+        out += plain[i];
+    }
+    if (dot >= 0 && dot + 1 < plain.size()) {
+        out += decimalSeparator();
+        out += QStringView(plain).mid(dot + 1);
     }
     return out;
 }
 
-QString assemble(bool negative, const QString &whole, const QString &fraction, bool thousands)
-{
-    QString s = thousands ? groupDigits(whole) : whole;
-    if (!fraction.isEmpty())
-        s += decimalSeparator() + fraction;
-    return negative ? QLatin1Char('-') + s : s;
-}
-
-} // namespace
-
-QString formatNumber(double value, int decimals, bool thousands)
-{
-    const QString plain = QString::number(std::fabs(value), 'f', decimals);
-    const int dot = int(plain.indexOf(QLatin1Char('.')));
-    const QString whole = dot < 0 ? plain : plain.left(dot);
-    const QString fraction = dot < 0 ? QString() : plain.mid(dot + 1);
-    // A value that rounds to zero has no sign.
-    const bool negative
-        = value < 0 && std::any_of(plain.begin(), plain.end(), [](QChar c) { return c >= u'1' && c <= u'9'; });
-    return assemble(negative, whole, fraction, thousands);
-}
-
-QString formatMoney(const Money &amount, int decimals, bool thousands)
+void appendMoney(QString &out, const Money &amount, int decimals, bool thousands)
 {
     // Reports format every amount of every line through here: the digits are written straight into one
     // buffer, rounded half away from zero as Money rounds.
@@ -96,7 +85,14 @@ QString formatMoney(const Money &amount, int decimals, bool thousands)
     } while (v > 0);
     if (negative)
         *--p = u'-';
-    return QString(reinterpret_cast<const QChar *>(p), std::end(buffer) - p);
+    out.append(reinterpret_cast<const QChar *>(p), std::end(buffer) - p);
+}
+
+QString formatMoney(const Money &amount, int decimals, bool thousands)
+{
+    QString out;
+    appendMoney(out, amount, decimals, thousands);
+    return out;
 }
 
 QString formatCurrency(const Money &amount) { return formatMoney(amount) + QLatin1Char(' ') + currency(); }

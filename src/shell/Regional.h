@@ -24,6 +24,8 @@ QString formatTime(const QTime &time);
 // 1234567.891 -> "1 234 567,89" with `decimals` places, rounded half away from zero.
 QString formatNumber(double value, int decimals, bool thousands = true);
 QString formatMoney(const Money &amount, int decimals = 2, bool thousands = true);
+// formatMoney appended to `out`, for the line builders of long reports.
+void appendMoney(QString &out, const Money &amount, int decimals = 2, bool thousands = true);
 // "1 234,56 грн."
 QString formatCurrency(const Money &amount);
 // Day, genitive month name and year: "5 Січня 2026".

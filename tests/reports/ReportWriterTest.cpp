@@ -3,6 +3,7 @@
 #include "store/StoreError.h"
 
 #include <QDir>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -24,14 +25,14 @@ TEST(ReportWriter, WritesWindows1251WithCrLfAndOverwrites)
         out.empty();
         out.ruler({2, 1});
         out.noData();
-        out.line(QStringLiteral("ї→"));
+        out.line(QString::fromUtf8("ї→\xF0\x9F\x94\xA7"));
         out.finish();
         EXPECT_EQ(out.linesWritten(), 6);
     }
     // "№" is 0xB9 in Windows-1251; "О" 0xCE, "Т" 0xD2, "Е" 0xC5, "Ч" 0xD7.
     const QByteArray expected = QByteArray("\xB9 \xEF/\xEF \xCE\xD2\xD7\xC5\xD2\r\n\r\n--+-\r\n\r\n")
         + QStringEncoder("windows-1251").encode(QStringLiteral("Нет данных за указанный период")) + "\r\n"
-        + "\xBF?\r\n"; // "ї" is in the code page, an arrow is not
+        + "\xBF??\r\n"; // "ї" is in the code page, an arrow and a wrench (two UTF-16 units) are not
     EXPECT_EQ(readFile(path), expected);
 }
 

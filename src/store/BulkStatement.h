@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <vector>
 
@@ -10,9 +11,10 @@ class Store;
 struct sqlite3_stmt;
 
 // A statement prepared once and run many times with positional values, for the bulk paths of the
-// imports. On SQLite it drives the engine's own prepared statement directly (Qt's per-call binding costs
-// more than the row's own work there); on PostgreSQL it is a prepared QSqlQuery. Values: null, text,
-// integers. Errors throw StoreError with the store's message.
+// imports, or once with named values over a long result, for the reports. On SQLite it drives the
+// engine's own prepared statement directly (Qt's per-call binding, and its conversion of every column of
+// every row, cost more than the row's own work there); on PostgreSQL it is a prepared QSqlQuery. Values:
+// null, text, integers, reals. Errors throw StoreError with the store's message.
 class BulkStatement
 {
 public:
@@ -28,11 +30,21 @@ public:
     BulkStatement &addKept(const QVariant &value);
     // Text bound without a QVariant on the way (the import's hot path); empty is NULL.
     BulkStatement &addText(const QString &value);
+    // A value for the parameter written ":name" in the statement; a name the statement lacks is ignored.
+    // Text drops NUL characters and binds empty as NULL, as every statement of the store does.
+    BulkStatement &bind(const QString &name, const QVariant &value);
     // A text value in the form this statement binds fastest (UTF-8 bytes on SQLite); empty is NULL.
     QVariant text(const QString &value) const;
     BulkStatement &exec();
     bool next();
     QVariant value(int column) const;
+    bool isNull(int column) const;
+    // value(column).toString() without a QVariant on the way.
+    QString text(int column) const;
+    // SQLite only: sets `out` and returns true when the engine holds an integer in the column.
+    bool integerAt(int column, qint64 &out) const;
+    // The result's column names as the engine gives them (PostgreSQL folds them to lower case).
+    QStringList columnNames() const;
     // SQLite only: a text column's UTF-8 bytes, valid until the next step.
     QByteArrayView bytes(int column) const;
     // UTF-8 of `value` in `buffer` (grown as needed, never shrunk), for hashing without allocations.
@@ -50,6 +62,7 @@ private:
     std::vector<QByteArray> m_buffers;
     std::vector<char> m_kept; // per parameter: holds a value bound by addKept
     void bindBytes(int i, const char *data, qsizetype size);
+    void bindAt(int i, const QVariant &value);
     QByteArray &buffer(int i);
     int nextParameter(); // the next parameter's index; a kept value there is replaced
     int m_n = 0;

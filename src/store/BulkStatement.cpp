@@ -1,10 +1,11 @@
-#include "exchange/BulkStatement.h"
+#include "store/BulkStatement.h"
 
 #include "store/Store.h"
 #include "store/StoreError.h"
 
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlRecord>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -93,37 +94,63 @@ BulkStatement &BulkStatement::add(const QVariant &v)
         m_q.bindValue(m_n++, v);
         return *this;
     }
-    const int i = nextParameter();
+    bindAt(nextParameter(), v);
+    return *this;
+}
+
+BulkStatement &BulkStatement::bind(const QString &name, const QVariant &value)
+{
+    QVariant v = value;
+    if (v.metaType().id() == QMetaType::QString) {
+        // As SqlQuery::bind: PostgreSQL keeps no NUL in text, and blank text is NULL.
+        QString text = v.toString();
+        text.remove(QChar(0));
+        v = text.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(text);
+    }
+    const QString key = name.startsWith(QLatin1Char(':')) ? name : QLatin1Char(':') + name;
+    if (!m_stmt) {
+        m_q.bindValue(key, v);
+        return *this;
+    }
+    if (const int i = sqlite3_bind_parameter_index(m_stmt, key.toUtf8().constData()))
+        bindAt(i, v);
+    return *this;
+}
+
+void BulkStatement::bindAt(int i, const QVariant &v)
+{
     if (v.isNull()) {
         sqlite3_bind_null(m_stmt, i);
-    } else {
-        switch (v.metaType().id()) {
-        case QMetaType::Int:
-        case QMetaType::LongLong:
-        case QMetaType::UInt:
-        case QMetaType::ULongLong:
-        case QMetaType::Bool:
-            sqlite3_bind_int64(m_stmt, i, v.toLongLong());
-            break;
-        case QMetaType::QByteArray: {
-            // Text already in UTF-8 (see text()): bound without another conversion.
-            const QByteArray &b = *static_cast<const QByteArray *>(v.constData());
-            if (b.isEmpty())
-                sqlite3_bind_null(m_stmt, i);
-            else
-                bindBytes(i, b.constData(), b.size());
-            break;
-        }
-        default: {
-            const QByteArray s = v.toString().toUtf8(); // the store's own encoding: no conversion inside
-            if (s.isEmpty())
-                sqlite3_bind_null(m_stmt, i); // the empty string is stored as blank
-            else
-                sqlite3_bind_text(m_stmt, i, s.constData(), int(s.size()), SQLITE_TRANSIENT);
-        }
-        }
+        return;
     }
-    return *this;
+    switch (v.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Bool:
+        sqlite3_bind_int64(m_stmt, i, v.toLongLong());
+        break;
+    case QMetaType::Double:
+        sqlite3_bind_double(m_stmt, i, v.toDouble());
+        break;
+    case QMetaType::QByteArray: {
+        // Text already in UTF-8 (see text()): bound without another conversion.
+        const QByteArray &b = *static_cast<const QByteArray *>(v.constData());
+        if (b.isEmpty())
+            sqlite3_bind_null(m_stmt, i);
+        else
+            bindBytes(i, b.constData(), b.size());
+        break;
+    }
+    default: {
+        const QByteArray s = v.toString().toUtf8(); // the store's own encoding: no conversion inside
+        if (s.isEmpty())
+            sqlite3_bind_null(m_stmt, i); // the empty string is stored as blank
+        else
+            sqlite3_bind_text(m_stmt, i, s.constData(), int(s.size()), SQLITE_TRANSIENT);
+    }
+    }
 }
 
 BulkStatement &BulkStatement::add(qint64 value)
@@ -248,11 +275,51 @@ QVariant BulkStatement::value(int column) const
         return QVariant(QMetaType::fromType<QString>());
     case SQLITE_INTEGER:
         return QVariant(qlonglong(sqlite3_column_int64(m_stmt, column)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(m_stmt, column));
     default: {
         const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
         return QString::fromUtf8(p, sqlite3_column_bytes(m_stmt, column));
     }
     }
+}
+
+bool BulkStatement::isNull(int column) const
+{
+    return m_stmt ? sqlite3_column_type(m_stmt, column) == SQLITE_NULL : m_q.isNull(column);
+}
+
+QString BulkStatement::text(int column) const
+{
+    if (!m_stmt)
+        return m_q.value(column).toString();
+    if (sqlite3_column_type(m_stmt, column) != SQLITE_TEXT)
+        return value(column).toString();
+    const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
+    return QString::fromUtf8(p, sqlite3_column_bytes(m_stmt, column));
+}
+
+bool BulkStatement::integerAt(int column, qint64 &out) const
+{
+    if (!m_stmt || sqlite3_column_type(m_stmt, column) != SQLITE_INTEGER)
+        return false;
+    out = sqlite3_column_int64(m_stmt, column);
+    return true;
+}
+
+QStringList BulkStatement::columnNames() const
+{
+    QStringList names;
+    if (!m_stmt) {
+        const QSqlRecord record = m_q.record();
+        for (int i = 0; i < record.count(); ++i)
+            names.append(record.fieldName(i));
+        return names;
+    }
+    const int n = sqlite3_column_count(m_stmt);
+    for (int i = 0; i < n; ++i)
+        names.append(QString::fromUtf8(sqlite3_column_name(m_stmt, i)));
+    return names;
 }
 
 QByteArrayView BulkStatement::bytes(int column) const

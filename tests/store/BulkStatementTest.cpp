@@ -1,6 +1,6 @@
-#include "ExchangeFixture.h"
+#include "support/TestStore.h"
 
-#include "exchange/BulkStatement.h"
+#include "store/BulkStatement.h"
 
 class BulkStatementTest : public EngineTest
 {
@@ -56,6 +56,36 @@ TEST_P(BulkStatementTest, KeptValuesStayUntilReplaced)
     insert.addText(QStringLiteral("D")).addText(QStringLiteral("D")).addKept(first).exec();
     EXPECT_EQ(scalar(store(), QStringLiteral("SELECT COUNT(*) FROM \"cross\" WHERE CROSSNUMBER = '0000000001'")), QStringLiteral("3"));
     EXPECT_EQ(scalar(store(), QStringLiteral("SELECT CROSSNUMBER FROM \"cross\" WHERE PARTNUMBER = 'C'")), QStringLiteral("0000000002"));
+}
+
+// Named values, as the reports bind them: a name used twice takes one value, text loses its NUL characters
+// and is NULL when blank, a name the statement lacks is ignored; columns read by position and by name.
+TEST_P(BulkStatementTest, NamedValuesAndColumns)
+{
+    BulkStatement q(store(),
+        QStringLiteral("SELECT :a AS V1, :a || 'x' AS V2, :blank AS V3, :n + 1 AS V4, :r * 2.0 AS V5"));
+    q.bind(QStringLiteral("a"), QString(QStringLiteral("ab")) + QChar(0) + QStringLiteral("c"))
+        .bind(QStringLiteral(":blank"), QString())
+        .bind(QStringLiteral("n"), qlonglong(41))
+        .bind(QStringLiteral("r"), 1.25)
+        .bind(QStringLiteral("absent"), QStringLiteral("ignored"))
+        .exec();
+    ASSERT_TRUE(q.next());
+    QStringList names = q.columnNames();
+    for (QString &n : names)
+        n = n.toUpper();
+    EXPECT_EQ(names, QStringList({"V1", "V2", "V3", "V4", "V5"}));
+    EXPECT_EQ(q.text(0), QStringLiteral("abc"));
+    EXPECT_EQ(q.text(1), QStringLiteral("abcx"));
+    EXPECT_TRUE(q.isNull(2));
+    EXPECT_EQ(q.value(3).toLongLong(), 42);
+    EXPECT_DOUBLE_EQ(q.value(4).toDouble(), 2.5);
+    qint64 n = 0;
+    EXPECT_EQ(q.integerAt(3, n), store().engine() == Engine::Sqlite);
+    if (store().engine() == Engine::Sqlite) {
+        EXPECT_EQ(n, 42);
+    }
+    EXPECT_FALSE(q.next());
 }
 
 INSTANTIATE_ENGINES(BulkStatementTest);
