@@ -368,6 +368,22 @@ QString SqlConsole::prepare(const QString &statement, Engine engine)
                 out += QLatin1Char('"') + (pg ? name.toLower() : name) + QLatin1Char('"');
             }
             i = stop;
+        } else if (!pg && (c == QLatin1Char('`') || c == QLatin1Char('['))) {
+            // SQLite also quotes names in `...` (a doubled ` stands for one) and in [...]: PostgreSQL has
+            // neither, and whatever stands inside reaches the engine as it was typed.
+            const QChar closing = c == QLatin1Char('[') ? QLatin1Char(']') : c;
+            qsizetype j = i + 1;
+            while (j < s.size()) {
+                if (s[j] == closing) {
+                    if (closing == QLatin1Char('`') && j + 1 < s.size() && s[j + 1] == closing) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            copyUntil(std::min(j + 1, s.size()));
         } else if (c == QLatin1Char(';')) {
             throw UserError(QStringLiteral("В консоли выполняется только один оператор за раз"));
         } else if (isWordChar(c)) {

@@ -58,6 +58,15 @@ TEST(SqlConsoleDialect, OldDialectBecomesTheStoresSql)
             EXPECT_NO_THROW(SqlConsole::prepare(QString::fromUtf8(pgOnly), Engine::Sqlite)) << pgOnly;
         }
     }
+    // SQLite reads a name in backquotes or brackets, where a double quote is only a character: the ";" after
+    // it starts a second statement there. PostgreSQL reads the double quotes as the name.
+    for (const char *sqliteOnly : {"SELECT `a\"b` ; DELETE FROM price --\"", "SELECT [a\"b] ; DELETE FROM price --\"",
+                                   "SELECT `a``\"b` ; DELETE FROM price --\""}) {
+        EXPECT_THROW(SqlConsole::prepare(QString::fromUtf8(sqliteOnly), Engine::Sqlite), UserError) << sqliteOnly;
+        EXPECT_NO_THROW(SqlConsole::prepare(QString::fromUtf8(sqliteOnly), Engine::Postgres)) << sqliteOnly;
+    }
+    EXPECT_EQ(SqlConsole::prepare(QStringLiteral("SELECT [x;\"01.01.2026\".db], `y;.db` FROM t"), Engine::Sqlite),
+              QStringLiteral("SELECT [x;\"01.01.2026\".db], `y;.db` FROM t"));
     // A backslash ends nothing in a plain string, nor in the text of a name ending in E.
     EXPECT_EQ(SqlConsole::prepare(QStringLiteral("SELECT 'a\\', NAME'b' FROM t"), Engine::Postgres),
               QStringLiteral("SELECT 'a\\', NAME'b' FROM t"));

@@ -1,0 +1,1 @@
+SELECT * nts.db`WHARFROM cl]en ("db`WHARE NAME = 7x;y' 
