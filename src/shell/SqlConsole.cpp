@@ -340,6 +340,12 @@ QString SqlConsole::prepare(const QString &statement, Engine engine)
         } else if (s.mid(i, 2) == QLatin1String("/*")) {
             const qsizetype close = s.indexOf(QLatin1String("*/"), i + 2);
             copyUntil(close < 0 ? s.size() : close + 2);
+        } else if (c == QLatin1Char('$') && pg && i + 1 < s.size() && s[i + 1] >= u'0' && s[i + 1] <= u'9') {
+            // $1 is a parameter, not the start of a quote's tag.
+            qsizetype j = i + 1;
+            while (j < s.size() && s[j] >= u'0' && s[j] <= u'9')
+                ++j;
+            copyUntil(j);
         } else if (c == QLatin1Char('$') && pg) {
             // A dollar-quoted body ($$ ... $$ or $tag$ ... $tag$) is one literal.
             qsizetype j = i + 1;

@@ -67,6 +67,11 @@ TEST(SqlConsoleDialect, OldDialectBecomesTheStoresSql)
     }
     EXPECT_EQ(SqlConsole::prepare(QStringLiteral("SELECT [x;\"01.01.2026\".db], `y;.db` FROM t"), Engine::Sqlite),
               QStringLiteral("SELECT [x;\"01.01.2026\".db], `y;.db` FROM t"));
+    // PostgreSQL reads $1 as a parameter: a tag never starts with a digit, so no quote opens here.
+    EXPECT_THROW(SqlConsole::prepare(QStringLiteral("SELECT $1$ ; DELETE FROM price; SELECT $1$"), Engine::Postgres),
+                 UserError);
+    EXPECT_EQ(SqlConsole::prepare(QStringLiteral("SELECT $a1$;$a1$, $$x;$$"), Engine::Postgres),
+              QStringLiteral("SELECT $a1$;$a1$, $$x;$$"));
     // A backslash ends nothing in a plain string, nor in the text of a name ending in E.
     EXPECT_EQ(SqlConsole::prepare(QStringLiteral("SELECT 'a\\', NAME'b' FROM t"), Engine::Postgres),
               QStringLiteral("SELECT 'a\\', NAME'b' FROM t"));
