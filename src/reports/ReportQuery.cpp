@@ -129,7 +129,7 @@ BulkStatement &ReportQuery::q() const
     return *m_query;
 }
 
-int ReportQuery::column_(const QString &column) const
+int ReportQuery::columnIndex(const QString &column) const
 {
     // The names are kept upper case and reports write them so: the first loop finds them without folding.
     for (int i = 0; i < m_columns.size(); ++i)

@@ -52,7 +52,7 @@ public:
     bool next();
 
     // Result columns are looked up by name without regard to letter case (PostgreSQL returns lower case).
-    QVariant value(const QString &column) const { return value(column_(column)); }
+    QVariant value(const QString &column) const { return value(columnIndex(column)); }
     QString text(const QString &column) const { return value(column).toString(); }
     qlonglong integer(const QString &column) const { return value(column).toLongLong(); }
     Money money(const QString &column) const { return Money::fromStore(value(column)).value_or(Money()); }
@@ -60,7 +60,7 @@ public:
     bool isNull(const QString &column) const { return value(column).isNull(); }
 
     // The same by position, for the loops of long reports: the position is looked up once, after open().
-    int column(const QString &name) const { return column_(name); }
+    int column(const QString &name) const { return columnIndex(name); }
     QVariant value(int column) const;
     QString text(int column) const;
     qlonglong integer(int column) const;
@@ -69,7 +69,7 @@ public:
 
 private:
     BulkStatement &q() const;
-    int column_(const QString &column) const;
+    int columnIndex(const QString &column) const;
     bool mentions(const QString &name) const;
     Store &m_store;
     const ReportParams &m_params;
