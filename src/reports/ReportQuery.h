@@ -53,9 +53,9 @@ public:
 
     // Result columns are looked up by name without regard to letter case (PostgreSQL returns lower case).
     QVariant value(const QString &column) const { return value(columnIndex(column)); }
-    QString text(const QString &column) const { return value(column).toString(); }
-    qlonglong integer(const QString &column) const { return value(column).toLongLong(); }
-    Money money(const QString &column) const { return Money::fromStore(value(column)).value_or(Money()); }
+    QString text(const QString &column) const { return text(columnIndex(column)); }
+    qlonglong integer(const QString &column) const { return integer(columnIndex(column)); }
+    Money money(const QString &column) const { return money(columnIndex(column)); }
     QDate date(const QString &column) const { return dateFromStore(value(column)); }
     bool isNull(const QString &column) const { return value(column).isNull(); }
 

@@ -25,7 +25,22 @@ const QStringList &monthNamesGenitive()
     return names;
 }
 
-QString formatDate(const QDate &date) { return date.isValid() ? date.toString(dateFormat()) : QString(); }
+QString formatDate(const QDate &date)
+{
+    if (!date.isValid())
+        return {};
+    int year = 0, month = 0, day = 0;
+    date.getDate(&year, &month, &day);
+    if (year < 1 || year > 9999)
+        return date.toString(dateFormat());
+    // Long reports print a date or two on every line; the calendar's general formatter costs a microsecond.
+    const auto digit = [](int v) { return QChar(u'0' + v); };
+    const QChar text[10] = {digit(day / 10),         digit(day % 10),        QLatin1Char('.'),
+                            digit(month / 10),       digit(month % 10),      QLatin1Char('.'),
+                            digit(year / 1000),      digit(year / 100 % 10), digit(year / 10 % 10),
+                            digit(year % 10)};
+    return QString(text, 10);
+}
 QString formatTime(const QTime &time) { return time.isValid() ? time.toString(longTimeFormat()) : QString(); }
 
 QString formatNumber(double value, int decimals, bool thousands)

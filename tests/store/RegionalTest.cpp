@@ -15,6 +15,14 @@ TEST(Regional, FormatsNumbersMoneyAndDatesTheOneWay)
     EXPECT_EQ(Regional::formatTime(QTime(7, 5, 9)), QStringLiteral("07:05:09"));
 }
 
+TEST(Regional, FormatsDatesAsTheCalendarDoesAcrossTheYears)
+{
+    for (const QDate d : {QDate(1, 1, 1), QDate(99, 12, 31), QDate(999, 2, 28), QDate(1999, 12, 31),
+                          QDate(2024, 2, 29), QDate(9999, 12, 31), QDate(10000, 1, 1), QDate(-44, 3, 15)})
+        EXPECT_EQ(Regional::formatDate(d), d.toString(QStringLiteral("dd.MM.yyyy"))) << d.toJulianDay();
+    EXPECT_EQ(Regional::formatDate(QDate()), QString());
+}
+
 TEST(Regional, FormatsAmountsRoundedHalfAwayFromZeroWithOrWithoutGroups)
 {
     struct Case
