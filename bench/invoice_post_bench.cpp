@@ -7,7 +7,7 @@
 
 #include "exchange/InvoiceImport.h"
 #include "purchasing/IncomingInvoices.h"
-#include "sales/SalesUser.h"
+#include "shell/ActingUser.h"
 #include "store/SqlQuery.h"
 #include "store/Store.h"
 #include "store/StoreSetup.h"

@@ -12,7 +12,7 @@
 #include "purchasing/SupplierOrders.h"
 #include "sales/ClientOrders.h"
 #include "sales/PreorderBasket.h"
-#include "sales/SalesUser.h"
+#include "shell/ActingUser.h"
 #include "store/RowWriter.h"
 #include "store/SqlQuery.h"
 #include "store/Store.h"

@@ -15,8 +15,8 @@
 // more run of the report, the one that records); prints
 // report / baseline (the target is at most 1.5) and the peak resident memory of the report's process on
 // both stores, which must not grow with the number of units.
+#include "reporting/ReportRun.h"
 #include "reports/ReportCatalogue.h"
-#include "reports/ReportRun.h"
 #include "shell/Config.h"
 #include "shell/ProgramDir.h"
 #include "store/SqlQuery.h"

@@ -8,8 +8,8 @@
 // (the baseline) and the report itself in a child process, best of three each. Prints the
 // ratio report / baseline (the target is at most 1.5) and the child's peak memory for both sizes (which
 // must not grow with the number of rows).
+#include "reporting/ReportRun.h"
 #include "reports/ReportCatalogue.h"
-#include "reports/ReportRun.h"
 #include "shell/Config.h"
 #include "shell/ProgramDir.h"
 #include "store/SqlQuery.h"

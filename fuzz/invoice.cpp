@@ -2,7 +2,7 @@
 #include "support/FuzzStore.h"
 
 #include "exchange/InvoiceImport.h"
-#include "sales/SalesUser.h"
+#include "shell/ActingUser.h"
 #include "store/StoreError.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

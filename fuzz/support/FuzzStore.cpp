@@ -1,8 +1,8 @@
 #include "support/FuzzStore.h"
 
+#include "shell/ActingUser.h"
 #include "store/Money.h"
 #include "store/RowWriter.h"
-#include "sales/SalesUser.h"
 #include "store/StoreSetup.h"
 
 #include <QCoreApplication>

@@ -1,9 +1,7 @@
 #include "catalogue/LostDemand.h"
 
 #include "catalogue/PartSearch.h"
-#include "purchasing/MinimumStock.h"
-#include "purchasing/OrderSourcing.h"
-#include "sales/SalesUser.h"
+#include "shell/ActingUser.h"
 #include "shell/UserLevel.h"
 #include "store/Schema.h"
 #include "store/SqlQuery.h"
@@ -103,8 +101,6 @@ std::optional<Kind> kindFromName(const QString &name)
 bool mayView(const QString &level) { return UserLevel::may(level, Gate); }
 
 QString refusedText() { return QStringLiteral("Неудовлетворенный спрос доступен только директору и администратору"); }
-QString notSoldByText() { return QStringLiteral("Этот товар не найден в прайсе поставщика"); }
-QString nothingToOrderText() { return QStringLiteral("Номер не найден ни у одного поставщика"); }
 
 Search searchOf(const QString &userName, const QString &typed, const SearchResult &result, const QDateTime &at)
 {
@@ -207,20 +203,6 @@ int purgeBefore(Store &store, const SalesUser &user, const QDate &day)
     SqlQuery q(store, QStringLiteral("DELETE FROM lostdemand WHERE SEARCH_DAY < :dDay"));
     q.bind(QStringLiteral("dDay"), day).exec();
     return q.rowsAffected();
-}
-
-void handOver(Store &store, const SalesUser &user, const Line &line, const MinStockKey &key, int minCount)
-{
-    requireViewer(user);
-    if (line.crossNumber.isEmpty())
-        throw UserError(nothingToOrderText());
-    Transaction tx(store);
-    const std::optional<SourcePriceRow> price =
-        OrderSourcing::priceRow(store, key.supplier, key.partNumber, key.groupCode);
-    if (!price || price->crossNumber != line.crossNumber)
-        throw UserError(notSoldByText());
-    MinimumStock::save(store, user, key, minCount);
-    tx.commit();
 }
 
 } // namespace LostDemand

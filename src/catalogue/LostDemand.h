@@ -7,7 +7,6 @@
 #include <optional>
 
 class Store;
-struct MinStockKey;
 struct SalesUser;
 struct SearchResult;
 
@@ -62,13 +61,7 @@ QList<Line> list(Store &store, const SalesUser &user, const QDate &from, const Q
 // Deletes the rows of searches before `day`; returns how many went.
 int purgeBefore(Store &store, const SalesUser &user, const QDate &day);
 
-// Puts a line's part into the minimum-stock list of a supplier that sells it: `key` must be a live
-// price row of the line's variant. Adds the row or sets the minimum of an existing one.
-void handOver(Store &store, const SalesUser &user, const Line &line, const MinStockKey &key, int minCount);
-
 bool mayView(const QString &level);
 QString refusedText();     // the level may not see lost demand
-QString notSoldByText();   // the chosen price row is not of the line's variant
-QString nothingToOrderText(); // a line of a number not found has no supplier
 
 } // namespace LostDemand

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "catalogue/PartSearch.h"
-#include "catalogue/Warehouses.h"
+#include "shell/setup/Warehouses.h"
 
 #include <QAbstractTableModel>
 #include <QList>

@@ -3,7 +3,7 @@
 #include "purchasing/Expenses.h"
 #include "purchasing/SupplierPayments.h"
 #include "purchasing/SupplierReturns.h"
-#include "sales/SalesUser.h"
+#include "shell/ActingUser.h"
 #include "store/RowWriter.h"
 #include "store/SqlQuery.h"
 #include "store/Store.h"

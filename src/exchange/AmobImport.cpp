@@ -1,7 +1,6 @@
 #include "exchange/AmobImport.h"
 
 #include "exchange/DbfTable.h"
-#include "reports/Vat.h"
 #include "shell/UserLevel.h"
 #include "store/ChangeFeed.h"
 #include "store/Money.h"
@@ -9,6 +8,7 @@
 #include "store/Store.h"
 #include "store/StoreError.h"
 #include "store/Transaction.h"
+#include "store/Vat.h"
 
 #include <QDate>
 #include <QSet>

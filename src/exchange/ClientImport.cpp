@@ -2,7 +2,7 @@
 
 #include "exchange/UniReader.h"
 #include "sales/Clients.h"
-#include "sales/SalesUser.h"
+#include "shell/ActingUser.h"
 #include "shell/UserLevel.h"
 #include "store/StoreError.h"
 #include "store/Transaction.h"

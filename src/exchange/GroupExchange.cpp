@@ -1,9 +1,9 @@
 #include "exchange/GroupExchange.h"
 
-#include "exchange/ExchangeFileWriter.h"
-#include "exchange/FirmFiles.h"
 #include "exchange/PriceImport.h"
 #include "exchange/UniReader.h"
+#include "files/ExchangeFileWriter.h"
+#include "shell/FirmFiles.h"
 #include "shell/UserLevel.h"
 #include "store/Schema.h"
 #include "store/SqlQuery.h"

@@ -1,8 +1,8 @@
 #include "exchange/InvoiceExports.h"
 
-#include "exchange/ExchangeFileWriter.h"
+#include "files/ExchangeFileWriter.h"
 #include "purchasing/IncomingInvoices.h"
-#include "sales/SalesUser.h"
+#include "shell/ActingUser.h"
 #include "shell/UserLevel.h"
 #include "store/IntegrityRules.h"
 #include "store/SqlQuery.h"

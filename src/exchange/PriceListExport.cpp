@@ -1,8 +1,8 @@
 #include "exchange/PriceListExport.h"
 
 #include "catalogue/cross/ShortNumber.h"
-#include "exchange/ExchangeFileWriter.h"
-#include "exchange/FirmFiles.h"
+#include "files/ExchangeFileWriter.h"
+#include "shell/FirmFiles.h"
 #include "shell/StartupValues.h"
 #include "shell/UserLevel.h"
 #include "store/Money.h"

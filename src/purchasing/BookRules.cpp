@@ -1,7 +1,7 @@
 #include "purchasing/BookRules.h"
 
-#include "reports/SupplierList.h"
-#include "sales/SalesUser.h"
+#include "reporting/SupplierList.h"
+#include "shell/ActingUser.h"
 #include "shell/UserLevel.h"
 #include "store/Counters.h"
 #include "store/StoreDates.h"

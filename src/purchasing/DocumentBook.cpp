@@ -1,7 +1,7 @@
 #include "purchasing/DocumentBook.h"
 
 #include "purchasing/BookRules.h"
-#include "sales/SalesUser.h"
+#include "shell/ActingUser.h"
 #include "store/Counters.h"
 #include "store/RowWriter.h"
 #include "store/Schema.h"

@@ -1,7 +1,7 @@
 #include "purchasing/Expenses.h"
 
 #include "purchasing/BookRules.h"
-#include "reports/ReportRun.h"
+#include "reporting/ReportRun.h"
 #include "store/SqlQuery.h"
 #include "store/StoreError.h"
 

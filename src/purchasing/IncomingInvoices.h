@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <optional>
 
+class SqlQuery;
 class Store;
 struct SalesUser;
 
@@ -24,6 +25,10 @@ struct InvoiceKey
     QString displayed() const;
     bool isValid() const { return !type.isEmpty() && date.isValid() && !number.isEmpty(); }
     bool operator==(const InvoiceKey &) const = default;
+
+    // The key as bound values :kType, :kDate, :kNum of a statement on `prihnakl` or `prihtovar`.
+    static const QString &where();
+    SqlQuery &bindTo(SqlQuery &q) const;
 };
 
 // What the header panel edits.
@@ -170,29 +175,3 @@ public:
     static QString addLogText(const InvoiceKey &key, qint64 client);
     static QString deleteLogText(const InvoiceKey &key, qint64 client);
 };
-
-// What receiving a line does to the units, shared by the line panel and the import of a goods file; runs
-// inside the caller's transaction.
-namespace InvoiceReceipt {
-
-struct Receipt
-{
-    InvoiceKey key;
-    QString supplier;       // the invoice's supplier: new units come from him
-    QString supplierNumber; // PRIH_NAKL_SUPP
-    InvoicePriceRow row;    // the price-list row the line is received as
-    int count = 0;
-    Money price;
-    Money priceWithVat;
-    QString manager;
-};
-
-// Inserts the line and creates or fills its units. Throws StoreError (a key violation when the invoice
-// already has the part in that group).
-LinePosted receive(Store &store, const Receipt &r);
-// Recomputes SUMMA_WO_NDS and NDS from the lines.
-InvoiceTotals recomputeTotals(Store &store, const InvoiceKey &key);
-// True when the invoice already has a line of the part in that group.
-bool hasLine(Store &store, const InvoiceKey &key, const QString &partNumber, const QString &groupCode);
-
-} // namespace InvoiceReceipt

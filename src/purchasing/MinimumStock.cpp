@@ -1,7 +1,7 @@
 #include "purchasing/MinimumStock.h"
 
-#include "purchasing/OrderSourcing.h"
-#include "sales/SalesUser.h"
+#include "sales/OrderSourcing.h"
+#include "shell/ActingUser.h"
 #include "store/Counters.h"
 #include "store/RowWriter.h"
 #include "store/SqlQuery.h"

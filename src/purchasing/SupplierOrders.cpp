@@ -1,7 +1,7 @@
 #include "purchasing/SupplierOrders.h"
 
-#include "exchange/ExchangeFileWriter.h"
-#include "sales/SalesUser.h"
+#include "files/ExchangeFileWriter.h"
+#include "shell/ActingUser.h"
 #include "shell/UserLevel.h"
 #include "store/RowWriter.h"
 #include "store/SqlQuery.h"

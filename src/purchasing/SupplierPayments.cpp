@@ -1,7 +1,7 @@
 #include "purchasing/SupplierPayments.h"
 
 #include "purchasing/BookRules.h"
-#include "reports/ReportRun.h"
+#include "reporting/ReportRun.h"
 #include "store/StoreError.h"
 
 using ReportFormat::f;

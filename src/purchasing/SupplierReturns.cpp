@@ -1,10 +1,9 @@
 #include "purchasing/SupplierReturns.h"
 
 #include "documents/DocumentQueries.h"
-#include "exchange/ExchangeFileWriter.h"
+#include "files/ExchangeFileWriter.h"
 #include "purchasing/BookRules.h"
-#include "reports/Vat.h"
-#include "sales/SalesUser.h"
+#include "shell/ActingUser.h"
 #include "store/Counters.h"
 #include "store/RowWriter.h"
 #include "store/SqlQuery.h"
@@ -13,6 +12,7 @@
 #include "store/StoreError.h"
 #include "store/Transaction.h"
 #include "store/UnitTransitions.h"
+#include "store/Vat.h"
 
 #include <QDir>
 #include <QHash>

@@ -1,7 +1,7 @@
 #include "reports/DebtReports.h"
 
-#include "reports/ReportPeriod.h"
-#include "reports/ReportRun.h"
+#include "reporting/ReportPeriod.h"
+#include "reporting/ReportRun.h"
 #include "store/UnitState.h"
 
 using ReportFormat::currency;

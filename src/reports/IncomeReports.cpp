@@ -1,8 +1,8 @@
 #include "reports/IncomeReports.h"
 
-#include "reports/Division.h"
-#include "reports/MonthMatrix.h"
-#include "reports/ReportRun.h"
+#include "reporting/Division.h"
+#include "reporting/MonthMatrix.h"
+#include "reporting/ReportRun.h"
 #include "store/UnitState.h"
 
 using ReportFormat::cut;

@@ -1,7 +1,7 @@
 #include "reports/RegisterReports.h"
 
-#include "reports/Division.h"
-#include "reports/ReportRun.h"
+#include "reporting/Division.h"
+#include "reporting/ReportRun.h"
 #include "store/UnitState.h"
 
 #include <functional>

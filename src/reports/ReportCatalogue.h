@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reports/ReportDef.h"
+#include "reporting/ReportDef.h"
 
 #include <QList>
 #include <QString>

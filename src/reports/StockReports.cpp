@@ -1,7 +1,7 @@
 #include "reports/StockReports.h"
 
 #include "catalogue/cross/CrossNumbers.h"
-#include "reports/ReportRun.h"
+#include "reporting/ReportRun.h"
 #include "store/UnitState.h"
 
 using ReportFormat::cut;

@@ -1,6 +1,6 @@
 #include "reports/SupplierBalanceReports.h"
 
-#include "reports/ReportRun.h"
+#include "reporting/ReportRun.h"
 #include "store/StoreError.h"
 #include "store/UnitState.h"
 

@@ -1,9 +1,9 @@
 #include "reports/TurnoverChart.h"
 
-#include "reports/ReportDef.h"
-#include "reports/ReportPeriod.h"
-#include "reports/ReportQuery.h"
-#include "reports/SupplierList.h"
+#include "reporting/ReportDef.h"
+#include "reporting/ReportPeriod.h"
+#include "reporting/ReportQuery.h"
+#include "reporting/SupplierList.h"
 #include "reports/YearlyReports.h"
 #include "sales/Clients.h"
 #include "store/StoreError.h"

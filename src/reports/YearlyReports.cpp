@@ -1,8 +1,8 @@
 #include "reports/YearlyReports.h"
 
 #include "catalogue/cross/CrossNumbers.h"
-#include "reports/Division.h"
-#include "reports/ReportRun.h"
+#include "reporting/Division.h"
+#include "reporting/ReportRun.h"
 #include "store/UnitState.h"
 
 using ReportFormat::cut;

@@ -1,6 +1,6 @@
 #include "sales/ClientDiscounts.h"
 
-#include "sales/SalesUser.h"
+#include "shell/ActingUser.h"
 #include "store/RowWriter.h"
 #include "store/SqlQuery.h"
 #include "store/Store.h"

@@ -1,10 +1,9 @@
 #include "sales/ClientOrders.h"
 
-#include "purchasing/OrderSourcing.h"
-#include "reports/Vat.h"
 #include "sales/Clients.h"
+#include "sales/OrderSourcing.h"
 #include "sales/PreorderBasket.h"
-#include "sales/SalesUser.h"
+#include "shell/ActingUser.h"
 #include "store/ChangeFeed.h"
 #include "store/Counters.h"
 #include "store/OperationLog.h"
@@ -15,6 +14,7 @@
 #include "store/Transaction.h"
 #include "store/UnitState.h"
 #include "store/UnitTransitions.h"
+#include "store/Vat.h"
 
 #include <algorithm>
 #include <memory>

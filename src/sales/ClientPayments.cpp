@@ -1,7 +1,7 @@
 #include "sales/ClientPayments.h"
 
 #include "sales/SalesUnits.h"
-#include "sales/SalesUser.h"
+#include "shell/ActingUser.h"
 #include "shell/UserLevel.h"
 #include "store/Counters.h"
 #include "store/OperationLog.h"

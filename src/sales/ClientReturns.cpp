@@ -2,7 +2,7 @@
 
 #include "sales/ClientPayments.h"
 #include "sales/SalesUnits.h"
-#include "sales/SalesUser.h"
+#include "shell/ActingUser.h"
 #include "store/ChangeFeed.h"
 #include "store/OperationLog.h"
 #include "store/RowWriter.h"

@@ -1,6 +1,6 @@
 #include "sales/Clients.h"
 
-#include "sales/SalesUser.h"
+#include "shell/ActingUser.h"
 #include "store/IntegrityRules.h"
 #include "store/RowWriter.h"
 #include "store/SqlQuery.h"

@@ -1,9 +1,9 @@
 #include "sales/DiscountFiles.h"
 
-#include "exchange/ExchangeFileWriter.h"
-#include "exchange/FirmFiles.h"
+#include "files/ExchangeFileWriter.h"
 #include "sales/ClientDiscounts.h"
 #include "sales/Clients.h"
+#include "shell/FirmFiles.h"
 #include "shell/Regional.h"
 #include "shell/StartupValues.h"
 #include "store/SqlQuery.h"

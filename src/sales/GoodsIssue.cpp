@@ -1,7 +1,7 @@
 #include "sales/GoodsIssue.h"
 
 #include "sales/SalesUnits.h"
-#include "sales/SalesUser.h"
+#include "shell/ActingUser.h"
 #include "store/Counters.h"
 #include "store/OperationLog.h"
 #include "store/RowWriter.h"

@@ -1,7 +1,7 @@
 #include "sales/PreorderBasket.h"
 
 #include "sales/ClientDiscounts.h"
-#include "sales/SalesUser.h"
+#include "shell/ActingUser.h"
 #include "store/RowWriter.h"
 #include "store/SqlQuery.h"
 #include "store/Store.h"

@@ -1,6 +1,6 @@
 #include "shell/SqlConsole.h"
 
-#include "exchange/ExchangeFileWriter.h"
+#include "files/ExchangeFileWriter.h"
 #include "store/Store.h"
 #include "store/StoreError.h"
 

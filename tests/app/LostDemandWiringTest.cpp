@@ -3,8 +3,8 @@
 #include "catalogue/LostDemand.h"
 #include "catalogue/LostDemandRecorder.h"
 #include "catalogue/ui/SearchPanel.h"
-#include "catalogue/ui/TformLostDemand.h"
-#include "sales/SalesUser.h"
+#include "purchasing/ui/TformLostDemand.h"
+#include "shell/ActingUser.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -4,7 +4,7 @@
 #include "apps/gui/Subsystems.h"
 #include "demo/DemoShop.h"
 #include "purchasing/ui/TformBuh.h"
-#include "reports/ui/TDateDlg.h"
+#include "reporting/ui/TDateDlg.h"
 #include "shell/ui/TformMain.h"
 
 #include <QAction>

@@ -4,14 +4,15 @@
 #include "catalogue/LostDemand.h"
 #include "catalogue/LostDemandRecorder.h"
 #include "catalogue/PartSearch.h"
-#include "catalogue/ui/TformLostDemand.h"
-#include "support/RecordingDialogs.h"
+#include "purchasing/LostDemandHandOver.h"
 #include "purchasing/MinimumStock.h"
-#include "sales/SalesUser.h"
+#include "purchasing/ui/TformLostDemand.h"
+#include "shell/ActingUser.h"
 #include "store/RowWriter.h"
 #include "store/SqlQuery.h"
 #include "store/StoreError.h"
 #include "store/Transaction.h"
+#include "support/RecordingDialogs.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -200,28 +201,28 @@ TEST_P(LostDemandTest, HandOverPutsThePartIntoASuppliersMinimum)
 {
     search(QStringLiteral("OC90"), at(day, 9));
     const LostDemand::Line line = LostDemand::list(store(), director, day, day, std::nullopt, day).at(0);
-    LostDemand::handOver(store(), director, line, {QStringLiteral("S2"), QStringLiteral("OC-90"), QStringLiteral("OIL")}, 4);
+    LostDemandHandOver::handOver(store(), director, line, {QStringLiteral("S2"), QStringLiteral("OC-90"), QStringLiteral("OIL")}, 4);
     const QList<MinStockRow> rows = MinimumStock::list(store(), QStringLiteral("S2"));
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].partNumber, QStringLiteral("OC-90"));
     EXPECT_EQ(rows[0].minCount, 4);
     // Again: the minimum of the same row changes.
-    LostDemand::handOver(store(), director, line, {QStringLiteral("S2"), QStringLiteral("OC-90"), QStringLiteral("OIL")}, 6);
+    LostDemandHandOver::handOver(store(), director, line, {QStringLiteral("S2"), QStringLiteral("OC-90"), QStringLiteral("OIL")}, 6);
     EXPECT_EQ(MinimumStock::list(store(), QStringLiteral("S2")).at(0).minCount, 6);
 
     // A price row of another part, and a number nobody sells, are refused.
     try {
-        LostDemand::handOver(store(), director, line, {QStringLiteral("S1"), QStringLiteral("W 712/75"), QStringLiteral("FLT")}, 1);
+        LostDemandHandOver::handOver(store(), director, line, {QStringLiteral("S1"), QStringLiteral("W 712/75"), QStringLiteral("FLT")}, 1);
         ADD_FAILURE() << "another part was accepted";
     } catch (const UserError &e) {
-        EXPECT_EQ(e.message(), LostDemand::notSoldByText());
+        EXPECT_EQ(e.message(), LostDemandHandOver::notSoldByText());
     }
     LostDemand::Line notFound{QStringLiteral("Q404"), Kind::NotFound, {}, {}, 1, {}};
     try {
-        LostDemand::handOver(store(), director, notFound, {QStringLiteral("S1"), QStringLiteral("OC 90"), QStringLiteral("OIL")}, 1);
+        LostDemandHandOver::handOver(store(), director, notFound, {QStringLiteral("S1"), QStringLiteral("OC 90"), QStringLiteral("OIL")}, 1);
         ADD_FAILURE() << "a number not found was accepted";
     } catch (const UserError &e) {
-        EXPECT_EQ(e.message(), LostDemand::nothingToOrderText());
+        EXPECT_EQ(e.message(), LostDemandHandOver::nothingToOrderText());
     }
     EXPECT_EQ(count(store(), QStringLiteral("minsklad")), 1);
 }
@@ -234,7 +235,7 @@ TEST_P(LostDemandTest, OnlyDirectorsAndAdministrators)
         const SalesUser u{QStringLiteral("u"), QString::fromLatin1(level)};
         EXPECT_THROW(LostDemand::list(store(), u, day, day), UserError) << level;
         EXPECT_THROW(LostDemand::purgeBefore(store(), u, day), UserError) << level;
-        EXPECT_THROW(LostDemand::handOver(store(), u, line, key, 1), UserError) << level;
+        EXPECT_THROW(LostDemandHandOver::handOver(store(), u, line, key, 1), UserError) << level;
     }
     EXPECT_NO_THROW(LostDemand::list(store(), SalesUser{QStringLiteral("a"), QStringLiteral("A")}, day, day));
     EXPECT_EQ(count(store(), QStringLiteral("minsklad")), 0);

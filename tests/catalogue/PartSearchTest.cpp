@@ -3,8 +3,8 @@
 
 #include "catalogue/PartSearch.h"
 #include "catalogue/SearchHistory.h"
-#include "catalogue/Warehouses.h"
 #include "shell/Config.h"
+#include "shell/setup/Warehouses.h"
 #include "store/RowWriter.h"
 #include "store/StoreSetup.h"
 #include "store/UnitState.h"

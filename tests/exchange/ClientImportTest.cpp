@@ -1,7 +1,7 @@
 #include "ExchangeFilesFixture.h"
 
 #include "exchange/ClientImport.h"
-#include "sales/SalesUser.h"
+#include "shell/ActingUser.h"
 #include "store/StoreError.h"
 
 using namespace ExchangeFiles;

@@ -1,4 +1,4 @@
-#include "exchange/ExchangeFileWriter.h"
+#include "files/ExchangeFileWriter.h"
 #include "store/StoreError.h"
 
 #include <QFile>

@@ -6,7 +6,7 @@
 #include "purchasing/ui/TformBuhRashod.h"
 #include "purchasing/ui/TformOplPostav.h"
 #include "purchasing/ui/TformVozv.h"
-#include "reports/ui/ReportRunner.h"
+#include "reporting/ui/ReportRunner.h"
 #include "store/RowWriter.h"
 #include "support/RecordingDialogs.h"
 

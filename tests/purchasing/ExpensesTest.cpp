@@ -1,8 +1,8 @@
 #include "BooksFixture.h"
 
 #include "purchasing/Expenses.h"
+#include "reporting/ReportRun.h"
 #include "reports/ReportCatalogue.h"
-#include "reports/ReportRun.h"
 #include "store/Counters.h"
 #include "store/RowWriter.h"
 #include "store/StoreError.h"

@@ -1,7 +1,7 @@
-#include "reports/Division.h"
-#include "reports/ReportFormat.h"
-#include "reports/ReportPeriod.h"
-#include "reports/Vat.h"
+#include "reporting/Division.h"
+#include "reporting/ReportFormat.h"
+#include "reporting/ReportPeriod.h"
+#include "store/Vat.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>

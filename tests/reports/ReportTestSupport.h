@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reports/ReportRun.h"
+#include "reporting/ReportRun.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -1,5 +1,5 @@
 #include "ReportTestSupport.h"
-#include "reports/ReportWriter.h"
+#include "reporting/ReportWriter.h"
 #include "store/StoreError.h"
 
 #include <QDir>

@@ -11,6 +11,7 @@
 #include "purchasing/BookRules.h"
 #include "purchasing/Expenses.h"
 #include "purchasing/IncomingInvoices.h"
+#include "purchasing/LostDemandHandOver.h"
 #include "purchasing/MinimumStock.h"
 #include "purchasing/SupplierOrders.h"
 #include "purchasing/SupplierPayments.h"
@@ -22,8 +23,8 @@
 #include "sales/Clients.h"
 #include "sales/GoodsIssue.h"
 #include "sales/PreorderBasket.h"
-#include "sales/SalesUser.h"
 #include "sales/StockMarking.h"
+#include "shell/ActingUser.h"
 #include "shell/SqlConsole.h"
 #include "shell/UserLevel.h"
 #include "shell/setup/Firms.h"
@@ -271,7 +272,7 @@ QList<Case> cases()
          [](Demo &d, const SalesUser &u) {
              const LostDemand::Line line{QStringLiteral("C2029"), LostDemand::Kind::NotBought, QStringLiteral("0000000002"),
                                          {}, 1, {}};
-             LostDemand::handOver(d.store, u, line, {QStringLiteral("AVT"), QStringLiteral("C 2029"), QStringLiteral("FLT")}, 2);
+             LostDemandHandOver::handOver(d.store, u, line, {QStringLiteral("AVT"), QStringLiteral("C 2029"), QStringLiteral("FLT")}, 2);
          }},
         {"supplier order dispatch", QStringLiteral("MDA"), QStringLiteral("actSendOrders"), SupplierOrders::refusedText(),
          [](Demo &d, const SalesUser &u) {

@@ -1,7 +1,7 @@
 #include "OrdersFixture.h"
 
-#include "purchasing/OrderSourcing.h"
 #include "sales/ClientOrders.h"
+#include "sales/OrderSourcing.h"
 #include "store/Counters.h"
 #include "store/SqlQuery.h"
 #include "store/StoreError.h"

@@ -5,9 +5,9 @@
 #include "cashdesk/RegisterSimulator.h"
 #include "cashdesk/net/RegisterSimServer.h"
 #include "cashdesk/net/TcpRegisterLink.h"
-#include "reports/Vat.h"
 #include "shell/Config.h"
 #include "store/StoreError.h"
+#include "store/Vat.h"
 
 #include <QCoreApplication>
 #include <QFile>

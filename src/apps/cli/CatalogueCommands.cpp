@@ -2,10 +2,10 @@
 #include "apps/cli/CliSupport.h"
 #include "catalogue/LostDemand.h"
 #include "catalogue/PartSearch.h"
-#include "catalogue/Warehouses.h"
+#include "shell/Config.h"
+#include "shell/setup/Warehouses.h"
 #include "store/Schema.h"
 #include "store/StoreDates.h"
-#include "shell/Config.h"
 #include "store/StoreError.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "exchange/ClientImport.h"
 #include "exchange/GroupExchange.h"
 #include "exchange/PriceListExport.h"
-#include "sales/SalesUser.h"
+#include "shell/ActingUser.h"
 #include "shell/ProgramDir.h"
 #include "store/StoreError.h"
 

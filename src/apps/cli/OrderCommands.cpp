@@ -5,7 +5,7 @@
 #include "purchasing/MinimumStock.h"
 #include "purchasing/SupplierOrders.h"
 #include "sales/ClientOrders.h"
-#include "sales/SalesUser.h"
+#include "shell/ActingUser.h"
 #include "shell/ProgramDir.h"
 #include "shell/Regional.h"
 #include "store/StoreError.h"

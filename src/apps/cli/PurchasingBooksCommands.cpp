@@ -6,7 +6,7 @@
 #include "purchasing/Expenses.h"
 #include "purchasing/SupplierPayments.h"
 #include "purchasing/SupplierReturns.h"
-#include "sales/SalesUser.h"
+#include "shell/ActingUser.h"
 #include "shell/ProgramDir.h"
 #include "shell/Regional.h"
 #include "store/StoreDates.h"

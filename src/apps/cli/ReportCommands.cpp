@@ -1,6 +1,6 @@
 #include "apps/cli/CliCommand.h"
+#include "reporting/ReportRun.h"
 #include "reports/ReportCatalogue.h"
-#include "reports/ReportRun.h"
 #include "shell/ProgramDir.h"
 #include "store/StoreDates.h"
 #include "store/StoreError.h"

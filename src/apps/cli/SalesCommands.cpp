@@ -4,7 +4,7 @@
 #include "sales/Clients.h"
 #include "sales/DiscountFiles.h"
 #include "sales/PreorderBasket.h"
-#include "sales/SalesUser.h"
+#include "shell/ActingUser.h"
 #include "shell/ProgramDir.h"
 #include "store/SqlQuery.h"
 #include "store/Store.h"

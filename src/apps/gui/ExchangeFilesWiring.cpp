@@ -4,7 +4,7 @@
 #include "exchange/ClientImport.h"
 #include "exchange/GroupExchange.h"
 #include "exchange/PriceListExport.h"
-#include "sales/SalesUser.h"
+#include "shell/ActingUser.h"
 #include "shell/Session.h"
 #include "shell/ui/Dialogs.h"
 #include "shell/ui/TformMain.h"

@@ -2,7 +2,7 @@
 
 #include "catalogue/LostDemandRecorder.h"
 #include "catalogue/ui/SearchPanel.h"
-#include "catalogue/ui/TformLostDemand.h"
+#include "purchasing/ui/TformLostDemand.h"
 #include "shell/Session.h"
 #include "shell/ui/TformMain.h"
 

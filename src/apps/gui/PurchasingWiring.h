@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sales/SalesUser.h"
+#include "shell/ActingUser.h"
 
 #include <QObject>
 #include <QPointer>

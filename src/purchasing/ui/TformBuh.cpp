@@ -2,7 +2,7 @@
 
 #include "exchange/InvoiceExports.h"
 #include "exchange/InvoiceImport.h"
-#include "reports/SupplierList.h"
+#include "reporting/SupplierList.h"
 #include "shell/Regional.h"
 #include "shell/ui/Dialogs.h"
 #include "store/Schema.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "purchasing/IncomingInvoices.h"
-#include "sales/SalesUser.h"
+#include "shell/ActingUser.h"
 
 #include <QDialog>
 #include <functional>

@@ -1,8 +1,8 @@
 #include "purchasing/ui/TformBuhRashod.h"
 
 #include "purchasing/ui/BookDocumentsPanel.h"
+#include "reporting/ui/ReportRunner.h"
 #include "reports/ReportCatalogue.h"
-#include "reports/ui/ReportRunner.h"
 #include "shell/ui/Dialogs.h"
 #include "store/StoreError.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "purchasing/Expenses.h"
-#include "sales/SalesUser.h"
+#include "shell/ActingUser.h"
 
 #include <QWidget>
 #include <optional>

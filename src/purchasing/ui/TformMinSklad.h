@@ -1,7 +1,7 @@
 #pragma once
 
 #include "purchasing/MinimumStock.h"
-#include "sales/SalesUser.h"
+#include "shell/ActingUser.h"
 
 #include <QDate>
 #include <QDialog>

@@ -3,9 +3,9 @@
 #include "catalogue/ui/Balloon.h"
 #include "purchasing/SupplierPayments.h"
 #include "purchasing/ui/BookDocumentsPanel.h"
+#include "reporting/SupplierList.h"
+#include "reporting/ui/ReportRunner.h"
 #include "reports/ReportCatalogue.h"
-#include "reports/SupplierList.h"
-#include "reports/ui/ReportRunner.h"
 #include "shell/ui/Dialogs.h"
 #include "store/StoreError.h"
 

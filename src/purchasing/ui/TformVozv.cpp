@@ -1,7 +1,7 @@
 #include "purchasing/ui/TformVozv.h"
 
 #include "catalogue/ui/Balloon.h"
-#include "reports/SupplierList.h"
+#include "reporting/SupplierList.h"
 #include "shell/Regional.h"
 #include "shell/ui/Dialogs.h"
 #include "store/StoreDates.h"

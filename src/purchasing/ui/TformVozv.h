@@ -1,7 +1,7 @@
 #pragma once
 
 #include "purchasing/SupplierReturns.h"
-#include "sales/SalesUser.h"
+#include "shell/ActingUser.h"
 
 #include <QVariantMap>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #include "reports/chart/TformCharts.h"
 
-#include "reports/SupplierList.h"
+#include "reporting/SupplierList.h"
 #include "reports/chart/TurnoverChartPicture.h"
 #include "sales/Clients.h"
 #include "shell/ui/Dialogs.h"

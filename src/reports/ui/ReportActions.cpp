@@ -1,7 +1,7 @@
 #include "reports/ui/ReportActions.h"
 
+#include "reporting/ui/ReportRunner.h"
 #include "reports/ReportCatalogue.h"
-#include "reports/ui/ReportRunner.h"
 
 #include <QAction>
 #include <QMenu>

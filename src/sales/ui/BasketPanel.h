@@ -1,7 +1,7 @@
 #pragma once
 
 #include "sales/PreorderBasket.h"
-#include "sales/SalesUser.h"
+#include "shell/ActingUser.h"
 
 #include <QHash>
 #include <QWidget>

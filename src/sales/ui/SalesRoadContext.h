@@ -1,7 +1,7 @@
 #pragma once
 
-#include "sales/SalesUser.h"
 #include "sales/StockMarking.h"
+#include "shell/ActingUser.h"
 
 #include <QDate>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "shell/ui/setup/FirmFieldsPage.h"
 
-#include "catalogue/Warehouses.h"
 #include "shell/Regional.h"
+#include "shell/setup/Warehouses.h"
 #include "shell/ui/Dialogs.h"
 #include "store/Money.h"
 #include "store/Schema.h"

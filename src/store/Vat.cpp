@@ -1,4 +1,4 @@
-#include "reports/Vat.h"
+#include "store/Vat.h"
 
 #include "store/SqlQuery.h"
 

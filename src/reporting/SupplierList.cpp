@@ -1,4 +1,4 @@
-#include "reports/SupplierList.h"
+#include "reporting/SupplierList.h"
 
 #include "store/SqlQuery.h"
 

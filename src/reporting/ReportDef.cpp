@@ -1,4 +1,4 @@
-#include "reports/ReportDef.h"
+#include "reporting/ReportDef.h"
 
 QDate DialogSetup::startDate(const QDate &today) const
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reports/ReportPeriod.h"
+#include "reporting/ReportPeriod.h"
 
 #include <array>
 

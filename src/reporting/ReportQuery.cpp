@@ -1,6 +1,6 @@
-#include "reports/ReportQuery.h"
+#include "reporting/ReportQuery.h"
 
-#include "reports/ReportDef.h"
+#include "reporting/ReportDef.h"
 #include "store/BulkStatement.h"
 #include "store/Store.h"
 #include "store/StoreError.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "reports/ReportDef.h"
-#include "reports/SupplierList.h"
+#include "reporting/ReportDef.h"
+#include "reporting/SupplierList.h"
 
 #include <QDialog>
 

@@ -1,4 +1,4 @@
-#include "reports/ui/TDateDlg.h"
+#include "reporting/ui/TDateDlg.h"
 
 #include "shell/Regional.h"
 

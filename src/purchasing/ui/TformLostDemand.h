@@ -2,7 +2,7 @@
 
 #include "catalogue/LostDemand.h"
 #include "catalogue/PartSearch.h"
-#include "sales/SalesUser.h"
+#include "shell/ActingUser.h"
 
 #include <QDate>
 #include <QDialog>

@@ -1,5 +1,6 @@
-#include "catalogue/ui/TformLostDemand.h"
+#include "purchasing/ui/TformLostDemand.h"
 
+#include "purchasing/LostDemandHandOver.h"
 #include "purchasing/MinimumStock.h"
 #include "shell/ui/Dialogs.h"
 #include "shell/ui/ReadOnlyTable.h"
@@ -187,7 +188,7 @@ void TformLostDemand::actionLostDemandToMinimumExecute()
         return;
     const PriceRow &p = m_offerRows.at(offer);
     try {
-        LostDemand::handOver(m_store, m_user, m_lines.at(row), {p.supplier, p.partNumber, p.groupCode},
+        LostDemandHandOver::handOver(m_store, m_user, m_lines.at(row), {p.supplier, p.partNumber, p.groupCode},
                              m_count->value());
     } catch (const StoreError &e) {
         m_dialogs.warning(this, e.message());

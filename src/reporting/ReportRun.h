@@ -1,10 +1,10 @@
 #pragma once
 
-#include "reports/ReportDef.h"
-#include "reports/ReportFormat.h"
-#include "reports/ReportQuery.h"
-#include "reports/ReportWriter.h"
-#include "reports/Vat.h"
+#include "reporting/ReportDef.h"
+#include "reporting/ReportFormat.h"
+#include "reporting/ReportQuery.h"
+#include "reporting/ReportWriter.h"
+#include "store/Vat.h"
 
 #include <QDateTime>
 #include <functional>

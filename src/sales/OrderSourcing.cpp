@@ -1,4 +1,4 @@
-#include "purchasing/OrderSourcing.h"
+#include "sales/OrderSourcing.h"
 
 #include "store/ChangeFeed.h"
 #include "store/OperationLog.h"

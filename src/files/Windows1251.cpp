@@ -1,4 +1,4 @@
-#include "exchange/Windows1251.h"
+#include "files/Windows1251.h"
 
 #include <QStringDecoder>
 #include <array>

@@ -1,4 +1,4 @@
-#include "reports/Division.h"
+#include "reporting/Division.h"
 
 DivisionByZero::DivisionByZero()
     : StoreError(QStringLiteral("Деление на ноль"))

@@ -1,6 +1,6 @@
-#include "reports/ReportRun.h"
+#include "reporting/ReportRun.h"
 
-#include "reports/SupplierList.h"
+#include "reporting/SupplierList.h"
 #include "store/StoreError.h"
 
 #include <QDir>

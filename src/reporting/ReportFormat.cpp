@@ -1,4 +1,4 @@
-#include "reports/ReportFormat.h"
+#include "reporting/ReportFormat.h"
 
 #include "shell/Regional.h"
 

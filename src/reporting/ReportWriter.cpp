@@ -1,7 +1,7 @@
-#include "reports/ReportWriter.h"
+#include "reporting/ReportWriter.h"
 
-#include "exchange/Windows1251.h"
-#include "reports/ReportFormat.h"
+#include "files/Windows1251.h"
+#include "reporting/ReportFormat.h"
 #include "store/StoreError.h"
 
 

@@ -1,6 +1,6 @@
-#include "exchange/ExchangeFileWriter.h"
+#include "files/ExchangeFileWriter.h"
 
-#include "exchange/Windows1251.h"
+#include "files/Windows1251.h"
 #include "store/StoreError.h"
 
 ExchangeFileWriter::ExchangeFileWriter(QString path)

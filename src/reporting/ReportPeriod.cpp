@@ -1,4 +1,4 @@
-#include "reports/ReportPeriod.h"
+#include "reporting/ReportPeriod.h"
 
 ThirteenMonths::ThirteenMonths(const QDate &today)
 {

@@ -1,4 +1,4 @@
-#include "sales/SalesUser.h"
+#include "shell/ActingUser.h"
 
 bool SalesUser::mayUseBasket() const
 {

@@ -1,4 +1,4 @@
-#include "catalogue/Warehouses.h"
+#include "shell/setup/Warehouses.h"
 
 #include "store/Schema.h"
 #include "store/SqlQuery.h"

@@ -1,7 +1,7 @@
-#include "reports/ui/ReportRunner.h"
+#include "reporting/ui/ReportRunner.h"
 
-#include "reports/SupplierList.h"
-#include "reports/ui/TDateDlg.h"
+#include "reporting/SupplierList.h"
+#include "reporting/ui/TDateDlg.h"
 #include "shell/ui/Dialogs.h"
 #include "store/StoreError.h"
 

@@ -1,4 +1,4 @@
-#include "exchange/FirmFiles.h"
+#include "shell/FirmFiles.h"
 
 #include "shell/StartupValues.h"
 #include "store/StoreError.h"
