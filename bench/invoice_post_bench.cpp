@@ -24,7 +24,7 @@
 namespace {
 
 constexpr int Lines = 1000;
-const SalesUser Accountant{QStringLiteral("Admin"), QStringLiteral("A")};
+const ActingUser Accountant{QStringLiteral("Admin"), QStringLiteral("A")};
 
 QString part(int i) { return QStringLiteral("P%1").arg(i, 5, 10, QLatin1Char('0')); }
 

@@ -30,7 +30,7 @@
 
 namespace {
 
-const SalesUser user{QStringLiteral("bench"), QStringLiteral("A")};
+const ActingUser user{QStringLiteral("bench"), QStringLiteral("A")};
 
 double best(int runs, const std::function<void()> &prepare, const std::function<void()> &work)
 {

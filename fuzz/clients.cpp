@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString file = FuzzShop::writeInput(QStringLiteral("clients.txt"), data, size);
     FuzzShop::Round round;
     try {
-        ClientImport::run(FuzzShop::store(), SalesUser{QStringLiteral("admin"), QStringLiteral("A")}, file,
+        ClientImport::run(FuzzShop::store(), ActingUser{QStringLiteral("admin"), QStringLiteral("A")}, file,
                           [](const QString &, const QString &) {});
     } catch (const StoreError &) {
     }

@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString file = FuzzShop::writeInput(QStringLiteral("delivery.txt"), data, size);
     FuzzShop::Round round;
     try {
-        InvoiceImport::run(FuzzShop::store(), SalesUser{QStringLiteral("buh"), QStringLiteral("B")},
+        InvoiceImport::run(FuzzShop::store(), ActingUser{QStringLiteral("buh"), QStringLiteral("B")},
                            FuzzShop::invoice(), file, FuzzShop::workDir(), [](const QString &) {});
     } catch (const StoreError &) {
     }

@@ -365,7 +365,7 @@ private:
 
     Store &m_store;
     const ProgramDir &m_home;
-    SalesUser m_user;
+    ActingUser m_user;
     int m_index;
     QRandomGenerator m_rng;
     int m_clientLimit = 0;
@@ -449,7 +449,7 @@ int runCli(const QStringList &args, QString *output = nullptr)
 // kind, minimum stock rows of every supplier.
 void prepare(Store &store)
 {
-    const SalesUser admin{QStringLiteral("Admin"), QStringLiteral("A")};
+    const ActingUser admin{QStringLiteral("Admin"), QStringLiteral("A")};
     const QDate today = QDate::currentDate();
     {
         Transaction tx(store);

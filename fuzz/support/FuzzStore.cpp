@@ -69,7 +69,7 @@ Shop &shop()
         addPrice(st, "AVT", "OLD", "FLT", "0000000000", "10");
         addPrice(st, "ELIT", "OC1", "FLT", "0000000001", "80");
         addPrice(st, "ELIT", "A1", "BRK", "0000000002", "12.5");
-        sh->invoice = IncomingInvoices::add(st, SalesUser{QStringLiteral("buh"), QStringLiteral("B")}, QStringLiteral("ПР"),
+        sh->invoice = IncomingInvoices::add(st, ActingUser{QStringLiteral("buh"), QStringLiteral("B")}, QStringLiteral("ПР"),
                                             {QDate(2026, 3, 2), QStringLiteral("AVT"), QStringLiteral("A-1"),
                                              std::nullopt, Money(), Money()},
                                             QDate(2026, 3, 2));

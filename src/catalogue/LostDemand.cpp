@@ -24,7 +24,7 @@ Q_LOGGING_CATEGORY(lostDemandLog, "detalix.lostdemand")
 
 const QString Gate = QStringLiteral("actionReportsLostDemand");
 
-void requireViewer(const SalesUser &user)
+void requireViewer(const ActingUser &user)
 {
     if (!mayView(user.level))
         throw UserError(refusedText());
@@ -141,7 +141,7 @@ bool record(Store &store, const Search &search) noexcept
     return false;
 }
 
-QList<Line> list(Store &store, const SalesUser &user, const QDate &from, const QDate &to, std::optional<Kind> kind,
+QList<Line> list(Store &store, const ActingUser &user, const QDate &from, const QDate &to, std::optional<Kind> kind,
                  const QDate &today)
 {
     requireViewer(user);
@@ -195,7 +195,7 @@ QList<Line> list(Store &store, const SalesUser &user, const QDate &from, const Q
     return lines;
 }
 
-int purgeBefore(Store &store, const SalesUser &user, const QDate &day)
+int purgeBefore(Store &store, const ActingUser &user, const QDate &day)
 {
     requireViewer(user);
     if (!day.isValid())

@@ -7,7 +7,7 @@
 #include <optional>
 
 class Store;
-struct SalesUser;
+struct ActingUser;
 struct SearchResult;
 
 // What a customer asked for and did not get. Every part search leaves one row; the list of a period
@@ -55,11 +55,11 @@ bool record(Store &store, const QString &userName, const QString &typed, const S
 // counts as sold when a unit of its variant went into a client order on the search's day, or, for a
 // search of `today`, when a basket holds a price row of that variant. Without `kind` every kind is
 // listed. Directors and administrators only.
-QList<Line> list(Store &store, const SalesUser &user, const QDate &from, const QDate &to,
+QList<Line> list(Store &store, const ActingUser &user, const QDate &from, const QDate &to,
                  std::optional<Kind> kind = std::nullopt, const QDate &today = QDate::currentDate());
 
 // Deletes the rows of searches before `day`; returns how many went.
-int purgeBefore(Store &store, const SalesUser &user, const QDate &day);
+int purgeBefore(Store &store, const ActingUser &user, const QDate &day);
 
 bool mayView(const QString &level);
 QString refusedText();     // the level may not see lost demand

@@ -18,7 +18,7 @@ Money m(const char *amount) { return Money::parse(QString::fromLatin1(amount)); 
 
 void fill(Store &store, const QDate &today)
 {
-    const SalesUser buh{QStringLiteral("buh"), QStringLiteral("B")};
+    const ActingUser buh{QStringLiteral("buh"), QStringLiteral("B")};
 
     const char *chart[][3] = {{"01", "02", "Прочие"},         {"02", "00", "Зарплата"},
                               {"02", "01", "Заработная плата"}, {"02", "02", "Прочие"},

@@ -21,7 +21,7 @@ QString ClientImport::doneText() { return QStringLiteral("Загрузка за�
 
 QString ClientImport::refusedText() { return QStringLiteral("Импорт клиентов доступен только администратору"); }
 
-ClientImportResult ClientImport::run(Store &store, const SalesUser &user, const QString &file,
+ClientImportResult ClientImport::run(Store &store, const ActingUser &user, const QString &file,
                                      const std::function<void(const QString &, const QString &)> &warn)
 {
     if (!UserLevel::may(user.level, QStringLiteral("actImportClients")))

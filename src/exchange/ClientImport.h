@@ -4,7 +4,7 @@
 #include <functional>
 
 class Store;
-struct SalesUser;
+struct ActingUser;
 
 struct ClientImportResult
 {
@@ -27,6 +27,6 @@ public:
 
     // `warn` gets the warning text the user is shown and, separately, the store's reason where there is
     // one. The missing file comes as UserError.
-    static ClientImportResult run(Store &store, const SalesUser &user, const QString &file,
+    static ClientImportResult run(Store &store, const ActingUser &user, const QString &file,
                                   const std::function<void(const QString &text, const QString &reason)> &warn);
 };

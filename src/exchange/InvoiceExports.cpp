@@ -69,7 +69,7 @@ QString rightsRefused()
     return QStringLiteral("Экспорт накладных доступен только бухгалтеру, директору и администратору");
 }
 
-QString run(Store &store, const SalesUser &user, const Action &action, const QString &reportsDir, const QDate &begin,
+QString run(Store &store, const ActingUser &user, const Action &action, const QString &reportsDir, const QDate &begin,
             const QDate &end, const InvoiceKey *invoice)
 {
     // The invoice window's own actions stand behind the window's gate.

@@ -6,7 +6,7 @@
 
 class Store;
 struct InvoiceKey;
-struct SalesUser;
+struct ActingUser;
 
 // The TAB-separated exports of incoming invoices and delivery notes for a spreadsheet, written into the
 // reports directory through the exchange writer (a failed export leaves the old file). Each returns the
@@ -36,7 +36,7 @@ QString fileName(Kind kind);
 
 // Checks the user's level for the action, then writes. A period export needs the dates, the current
 // invoice export the key. Throws UserError (rights, missing invoice) or StoreError (engine, file).
-QString run(Store &store, const SalesUser &user, const Action &action, const QString &reportsDir,
+QString run(Store &store, const ActingUser &user, const Action &action, const QString &reportsDir,
             const QDate &begin, const QDate &end, const InvoiceKey *invoice = nullptr);
 
 QString currentInvoice(Store &store, const QString &reportsDir, const InvoiceKey &key);

@@ -55,7 +55,7 @@ QString InvoiceImport::alreadyThereText(const QString &part)
     return QStringLiteral("Товар %1 уже есть в накладной\rПропускаем и загружаем дальше.").arg(part);
 }
 
-InvoiceImportResult InvoiceImport::run(Store &store, const SalesUser &user, const InvoiceKey &key, const QString &file,
+InvoiceImportResult InvoiceImport::run(Store &store, const ActingUser &user, const InvoiceKey &key, const QString &file,
                                        const QString &importDir, const Warn &warn)
 {
     if (!UserLevel::may(user.level, QStringLiteral("actionPostuplenie")))

@@ -5,7 +5,7 @@
 
 class Store;
 struct InvoiceKey;
-struct SalesUser;
+struct ActingUser;
 
 struct InvoiceImportResult
 {
@@ -29,7 +29,7 @@ public:
 
     // Throws UserError for a missing file or invoice and a user without the right, StoreError when the log
     // cannot be written; an engine error on a line stops the import and is returned in the result.
-    static InvoiceImportResult run(Store &store, const SalesUser &user, const InvoiceKey &key, const QString &file,
+    static InvoiceImportResult run(Store &store, const ActingUser &user, const InvoiceKey &key, const QString &file,
                                    const QString &importDir, const Warn &warn = {});
 
     static QString logFileName() { return QStringLiteral("errorprih.log"); }

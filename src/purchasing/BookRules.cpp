@@ -20,7 +20,7 @@ QString rightRefused(const QString &action)
     return QStringLiteral("Действие доступно только уровням: %1").arg(who.join(QStringLiteral(", ")));
 }
 
-void requireRight(const SalesUser &user, const QString &action)
+void requireRight(const ActingUser &user, const QString &action)
 {
     if (!UserLevel::may(user.level, action))
         throw UserError(rightRefused(action));

@@ -6,14 +6,14 @@
 #include <QString>
 
 class Store;
-struct SalesUser;
+struct ActingUser;
 
 // Rules the accounting books share (returns to suppliers, supplier payments, business expenses): who may
 // keep them, which dates and amounts a document may carry, how its displayed number reads.
 namespace BookRules {
 
 // Refuses with a UserError unless the user's level is granted the window's action (e.g. "actionVozvrat").
-void requireRight(const SalesUser &user, const QString &action);
+void requireRight(const ActingUser &user, const QString &action);
 QString rightRefused(const QString &action);
 
 // Document dates: a real date the store can hold (02.01.1900 to 31.12.9999; 01.01.1900 means "no date").

@@ -54,7 +54,7 @@ QString DocumentBook::guard() const
     return where;
 }
 
-void DocumentBook::check(const SalesUser &user, const QDate &date, Money amount, const QString &note) const
+void DocumentBook::check(const ActingUser &user, const QDate &date, Money amount, const QString &note) const
 {
     BookRules::requireRight(user, m_def.right);
     BookRules::checkDate(date);
@@ -116,7 +116,7 @@ BookDocument DocumentBook::require(Store &store, const QString &displayed) const
     return matches.first();
 }
 
-BookDocument DocumentBook::add(Store &store, const SalesUser &user, const QStringList &owner, const QString &type,
+BookDocument DocumentBook::add(Store &store, const ActingUser &user, const QStringList &owner, const QString &type,
                                const QDate &date, Money amount, const QString &note) const
 {
     check(user, date, amount, note);
@@ -144,7 +144,7 @@ BookDocument DocumentBook::add(Store &store, const SalesUser &user, const QStrin
     return doc;
 }
 
-BookDocument DocumentBook::edit(Store &store, const SalesUser &user, const BookDocument &shown, const QDate &date,
+BookDocument DocumentBook::edit(Store &store, const ActingUser &user, const BookDocument &shown, const QDate &date,
                                 Money amount, const QString &note) const
 {
     check(user, date, amount, note);
@@ -167,7 +167,7 @@ BookDocument DocumentBook::edit(Store &store, const SalesUser &user, const BookD
     return saved;
 }
 
-bool DocumentBook::remove(Store &store, const SalesUser &user, const BookDocument &shown, const QString &question,
+bool DocumentBook::remove(Store &store, const ActingUser &user, const BookDocument &shown, const QString &question,
                           const Confirm &confirm) const
 {
     BookRules::requireRight(user, m_def.right);

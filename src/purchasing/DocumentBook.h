@@ -9,7 +9,7 @@
 #include <QStringList>
 
 class Store;
-struct SalesUser;
+struct ActingUser;
 
 // One document of a book (a supplier payment, an expense document).
 struct BookDocument
@@ -49,16 +49,16 @@ public:
     // A document by its displayed number; throws UserError when none or several match.
     BookDocument require(Store &store, const QString &displayed) const;
 
-    BookDocument add(Store &store, const SalesUser &user, const QStringList &owner, const QString &type,
+    BookDocument add(Store &store, const ActingUser &user, const QStringList &owner, const QString &type,
                      const QDate &date, Money amount, const QString &note) const;
-    BookDocument edit(Store &store, const SalesUser &user, const BookDocument &shown, const QDate &date,
+    BookDocument edit(Store &store, const ActingUser &user, const BookDocument &shown, const QDate &date,
                       Money amount, const QString &note) const;
     // Returns false when the question was answered No.
-    bool remove(Store &store, const SalesUser &user, const BookDocument &shown, const QString &question,
+    bool remove(Store &store, const ActingUser &user, const BookDocument &shown, const QString &question,
                 const Confirm &confirm) const;
 
 private:
-    void check(const SalesUser &user, const QDate &date, Money amount, const QString &note) const;
+    void check(const ActingUser &user, const QDate &date, Money amount, const QString &note) const;
     QString guard() const;
     Definition m_def;
 };

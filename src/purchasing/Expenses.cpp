@@ -73,7 +73,7 @@ QList<BookDocument> Expenses::list(Store &store, const std::optional<ExpenseItem
 
 BookDocument Expenses::require(Store &store, const QString &displayed) { return book().require(store, displayed); }
 
-BookDocument Expenses::add(Store &store, const SalesUser &user, const std::optional<ExpenseItem> &item,
+BookDocument Expenses::add(Store &store, const ActingUser &user, const std::optional<ExpenseItem> &item,
                            const QString &type, const QDate &date, Money amount, const QString &note)
 {
     if (!item)
@@ -83,13 +83,13 @@ BookDocument Expenses::add(Store &store, const SalesUser &user, const std::optio
     return book().add(store, user, {item->node, item->id}, type, date, amount, note);
 }
 
-BookDocument Expenses::edit(Store &store, const SalesUser &user, const BookDocument &shown, const QDate &date,
+BookDocument Expenses::edit(Store &store, const ActingUser &user, const BookDocument &shown, const QDate &date,
                             Money amount, const QString &note)
 {
     return book().edit(store, user, shown, date, amount, note);
 }
 
-bool Expenses::remove(Store &store, const SalesUser &user, const BookDocument &shown, const Confirm &confirm)
+bool Expenses::remove(Store &store, const ActingUser &user, const BookDocument &shown, const Confirm &confirm)
 {
     return book().remove(store, user, shown, DeleteQuestions::expense(shown.type, shown.date, shown.number), confirm);
 }

@@ -44,11 +44,11 @@ public:
     static QList<BookDocument> list(Store &store, const std::optional<ExpenseItem> &item, const QString &type = {});
     static BookDocument require(Store &store, const QString &displayed);
     // Without an item the add is refused with noItemText().
-    static BookDocument add(Store &store, const SalesUser &user, const std::optional<ExpenseItem> &item,
+    static BookDocument add(Store &store, const ActingUser &user, const std::optional<ExpenseItem> &item,
                             const QString &type, const QDate &date, Money amount, const QString &note = {});
-    static BookDocument edit(Store &store, const SalesUser &user, const BookDocument &shown, const QDate &date,
+    static BookDocument edit(Store &store, const ActingUser &user, const BookDocument &shown, const QDate &date,
                              Money amount, const QString &note);
-    static bool remove(Store &store, const SalesUser &user, const BookDocument &shown, const Confirm &confirm);
+    static bool remove(Store &store, const ActingUser &user, const BookDocument &shown, const Confirm &confirm);
 
     static QString noItemText();
     // The register of all expense documents of a period ("buhrashod.txt").

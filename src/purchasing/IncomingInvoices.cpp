@@ -23,7 +23,7 @@ using UnitState::State;
 
 const QString RetiredCross = QStringLiteral("0000000000");
 
-void requireRights(const SalesUser &user)
+void requireRights(const ActingUser &user)
 {
     if (!UserLevel::may(user.level, QStringLiteral("actionPostuplenie")))
         throw UserError(IncomingInvoices::rightsRefused());
@@ -237,7 +237,7 @@ InvoiceKey IncomingInvoices::resolve(Store &store, const QString &displayed)
     return {type, dates.first(), number};
 }
 
-InvoiceKey IncomingInvoices::add(Store &store, const SalesUser &user, const QString &type, const InvoiceInput &input,
+InvoiceKey IncomingInvoices::add(Store &store, const ActingUser &user, const QString &type, const InvoiceInput &input,
                                  const QDate &today)
 {
     requireRights(user);
@@ -259,7 +259,7 @@ InvoiceKey IncomingInvoices::add(Store &store, const SalesUser &user, const QStr
     return key;
 }
 
-InvoiceKey IncomingInvoices::edit(Store &store, const SalesUser &user, const InvoiceKey &key, const InvoiceInput &input,
+InvoiceKey IncomingInvoices::edit(Store &store, const ActingUser &user, const InvoiceKey &key, const InvoiceInput &input,
                                   const QDate &today)
 {
     requireRights(user);
@@ -289,7 +289,7 @@ InvoiceKey IncomingInvoices::edit(Store &store, const SalesUser &user, const Inv
     return {key.type, input.date, key.number};
 }
 
-bool IncomingInvoices::remove(Store &store, const SalesUser &user, const InvoiceKey &key, const Confirm &confirm)
+bool IncomingInvoices::remove(Store &store, const ActingUser &user, const InvoiceKey &key, const Confirm &confirm)
 {
     requireRights(user);
     requireHeader(store, key);
@@ -345,7 +345,7 @@ QList<InvoicePriceRow> IncomingInvoices::priceRows(Store &store, const QString &
     return out;
 }
 
-LinePosted IncomingInvoices::postLine(Store &store, const SalesUser &user, const InvoiceKey &key, const LineInput &input)
+LinePosted IncomingInvoices::postLine(Store &store, const ActingUser &user, const InvoiceKey &key, const LineInput &input)
 {
     requireRights(user);
     checkCount(input.count);
@@ -377,7 +377,7 @@ LinePosted IncomingInvoices::postLine(Store &store, const SalesUser &user, const
     return posted;
 }
 
-void IncomingInvoices::changeLinePrice(Store &store, const SalesUser &user, const InvoiceKey &key,
+void IncomingInvoices::changeLinePrice(Store &store, const ActingUser &user, const InvoiceKey &key,
                                        const QString &partNumber, const QString &groupCode, Money price,
                                        std::optional<Money> priceWithVat)
 {
@@ -401,7 +401,7 @@ void IncomingInvoices::changeLinePrice(Store &store, const SalesUser &user, cons
     tx.commit();
 }
 
-void IncomingInvoices::deleteLine(Store &store, const SalesUser &user, const InvoiceKey &key, const QString &partNumber,
+void IncomingInvoices::deleteLine(Store &store, const ActingUser &user, const InvoiceKey &key, const QString &partNumber,
                                   const QString &groupCode)
 {
     requireRights(user);

@@ -11,7 +11,7 @@
 
 class SqlQuery;
 class Store;
-struct SalesUser;
+struct ActingUser;
 
 // An incoming invoice is keyed by its type ("ПР"/"ПН"), date and own number; its units carry the same
 // three values.
@@ -128,14 +128,14 @@ public:
     static InvoiceKey resolve(Store &store, const QString &displayed);
 
     // Creates an invoice of the type with the next number of the type's counter. Returns its key.
-    static InvoiceKey add(Store &store, const SalesUser &user, const QString &type, const InvoiceInput &input,
+    static InvoiceKey add(Store &store, const ActingUser &user, const QString &type, const InvoiceInput &input,
                           const QDate &today);
     // Saves the header; a changed date or supplier number moves the invoice's lines and units with it.
     // Returns the key, which changes with the date.
-    static InvoiceKey edit(Store &store, const SalesUser &user, const InvoiceKey &key, const InvoiceInput &input,
+    static InvoiceKey edit(Store &store, const ActingUser &user, const InvoiceKey &key, const InvoiceInput &input,
                            const QDate &today);
     // Deletes an invoice without lines after the question; false when the answer was No.
-    static bool remove(Store &store, const SalesUser &user, const InvoiceKey &key, const Confirm &confirm);
+    static bool remove(Store &store, const ActingUser &user, const InvoiceKey &key, const Confirm &confirm);
 
     static QList<InvoiceLine> lines(Store &store, const InvoiceKey &key);
     static std::optional<InvoiceLine> line(Store &store, const InvoiceKey &key, const QString &partNumber,
@@ -145,13 +145,13 @@ public:
 
     // Receives a new line: re-attribution of zero-cost units, waiting units ("W" before "Z"), new units,
     // then the totals.
-    static LinePosted postLine(Store &store, const SalesUser &user, const InvoiceKey &key, const LineInput &input);
+    static LinePosted postLine(Store &store, const ActingUser &user, const InvoiceKey &key, const LineInput &input);
     // Gives the line and all its units a new cost.
-    static void changeLinePrice(Store &store, const SalesUser &user, const InvoiceKey &key,
+    static void changeLinePrice(Store &store, const ActingUser &user, const InvoiceKey &key,
                                 const QString &partNumber, const QString &groupCode, Money price,
                                 std::optional<Money> priceWithVat = std::nullopt);
     // Deletes a line whose units are all still in the shop: free ones go, reserved ones wait again.
-    static void deleteLine(Store &store, const SalesUser &user, const InvoiceKey &key, const QString &partNumber,
+    static void deleteLine(Store &store, const ActingUser &user, const InvoiceKey &key, const QString &partNumber,
                            const QString &groupCode);
 
     static InvoiceTotals totals(Store &store, const InvoiceKey &key);

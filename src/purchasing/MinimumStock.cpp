@@ -14,7 +14,7 @@
 
 namespace {
 
-void requireUser(const SalesUser &user)
+void requireUser(const ActingUser &user)
 {
     if (user.name.isEmpty())
         throw UserError(QStringLiteral("Не указан пользователь"));
@@ -121,7 +121,7 @@ QList<MinStockPick> MinimumStock::picks(Store &store, const QString &supplier, c
     return out;
 }
 
-void MinimumStock::save(Store &store, const SalesUser &user, const MinStockKey &key, int minCount)
+void MinimumStock::save(Store &store, const ActingUser &user, const MinStockKey &key, int minCount)
 {
     requireUser(user);
     checkCount(minCount);
@@ -150,7 +150,7 @@ void MinimumStock::save(Store &store, const SalesUser &user, const MinStockKey &
     tx.commit();
 }
 
-void MinimumStock::setMinimum(Store &store, const SalesUser &user, const MinStockKey &key, int minCount)
+void MinimumStock::setMinimum(Store &store, const ActingUser &user, const MinStockKey &key, int minCount)
 {
     requireUser(user);
     checkCount(minCount);
@@ -163,7 +163,7 @@ void MinimumStock::setMinimum(Store &store, const SalesUser &user, const MinStoc
                             .arg(key.partNumber, key.groupCode));
 }
 
-bool MinimumStock::remove(Store &store, const SalesUser &user, const MinStockKey &key, const Confirm &confirm)
+bool MinimumStock::remove(Store &store, const ActingUser &user, const MinStockKey &key, const Confirm &confirm)
 {
     requireUser(user);
     SqlQuery q(store, QStringLiteral("SELECT PARTNAME FROM minsklad WHERE ") + keyWhere);
@@ -179,7 +179,7 @@ bool MinimumStock::remove(Store &store, const SalesUser &user, const MinStockKey
     return d.rowsAffected() > 0;
 }
 
-ReplenishResult MinimumStock::replenish(Store &store, const SalesUser &user, const QString &supplier,
+ReplenishResult MinimumStock::replenish(Store &store, const ActingUser &user, const QString &supplier,
                                         const QDate &today)
 {
     requireUser(user);

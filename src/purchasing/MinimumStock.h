@@ -7,7 +7,7 @@
 #include <QStringList>
 
 class Store;
-struct SalesUser;
+struct ActingUser;
 
 struct MinStockKey
 {
@@ -70,16 +70,16 @@ public:
 
     // Adds a row, or changes the minimum of the existing one. The part must be a live price row of the
     // supplier (name and group come from it), else notInPriceListText().
-    static void save(Store &store, const SalesUser &user, const MinStockKey &key, int minCount);
+    static void save(Store &store, const ActingUser &user, const MinStockKey &key, int minCount);
     // Changes only the minimum of an existing row.
-    static void setMinimum(Store &store, const SalesUser &user, const MinStockKey &key, int minCount);
-    static bool remove(Store &store, const SalesUser &user, const MinStockKey &key, const Confirm &confirm);
+    static void setMinimum(Store &store, const ActingUser &user, const MinStockKey &key, int minCount);
+    static bool remove(Store &store, const ActingUser &user, const MinStockKey &key, const Confirm &confirm);
     static QString deleteQuestion(const QString &partNumber, const QString &partName);
 
     // Orders for client 0, under one new order number, the units that bring every row of the supplier back
     // to its minimum. Own quantity: units of the supplier in "S", "P", "R", and in "W", "Z" without a
     // client, counted per part and group. One transaction: any error leaves nothing behind.
-    static ReplenishResult replenish(Store &store, const SalesUser &user, const QString &supplier,
+    static ReplenishResult replenish(Store &store, const ActingUser &user, const QString &supplier,
                                      const QDate &today);
 
     static QString notInPriceListText();  // "Указан несуществующий товар."

@@ -119,7 +119,7 @@ QStringList SupplierOrders::fileLines(const QString &company, const QString &use
     return out;
 }
 
-DispatchResult SupplierOrders::dispatch(Store &store, const SalesUser &user, const QString &ordersDir,
+DispatchResult SupplierOrders::dispatch(Store &store, const ActingUser &user, const QString &ordersDir,
                                         const QDateTime &now, const Progress &progress)
 {
     if (user.name.isEmpty() || !UserLevel::may(user.level, QStringLiteral("actSendOrders")))

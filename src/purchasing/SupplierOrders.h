@@ -7,7 +7,7 @@
 #include <functional>
 
 class Store;
-struct SalesUser;
+struct ActingUser;
 
 struct SentOrder
 {
@@ -35,7 +35,7 @@ public:
     // The "Z" units are locked for the run; files are written under temporary names, the rows and the
     // units are committed, then the files are renamed into place. On any failure nothing moves and no
     // file is left. A unit made by another workstation during the run stays in "Z" for the next one.
-    static DispatchResult dispatch(Store &store, const SalesUser &user, const QString &ordersDir,
+    static DispatchResult dispatch(Store &store, const ActingUser &user, const QString &ordersDir,
                                    const QDateTime &now, const Progress &progress = {});
 
     // "0400001A.txt": the year's last two digits and the row's ID as six hexadecimal digits.

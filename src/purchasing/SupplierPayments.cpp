@@ -27,7 +27,7 @@ BookDocument SupplierPayments::require(Store &store, const QString &displayed)
     return book().require(store, displayed);
 }
 
-BookDocument SupplierPayments::add(Store &store, const SalesUser &user, const QString &supplier, const QString &type,
+BookDocument SupplierPayments::add(Store &store, const ActingUser &user, const QString &supplier, const QString &type,
                                    const QDate &date, Money amount, const QString &note)
 {
     if (supplier.isEmpty())
@@ -36,13 +36,13 @@ BookDocument SupplierPayments::add(Store &store, const SalesUser &user, const QS
     return book().add(store, user, {supplier}, type, date, amount, note);
 }
 
-BookDocument SupplierPayments::edit(Store &store, const SalesUser &user, const BookDocument &shown, const QDate &date,
+BookDocument SupplierPayments::edit(Store &store, const ActingUser &user, const BookDocument &shown, const QDate &date,
                                     Money amount, const QString &note)
 {
     return book().edit(store, user, shown, date, amount, note);
 }
 
-bool SupplierPayments::remove(Store &store, const SalesUser &user, const BookDocument &shown, const Confirm &confirm)
+bool SupplierPayments::remove(Store &store, const ActingUser &user, const BookDocument &shown, const Confirm &confirm)
 {
     return book().remove(store, user, shown, DeleteQuestions::supplierPayment(shown.type, shown.date, shown.number),
                          confirm);

@@ -17,11 +17,11 @@ public:
                                     const QDate &from = {}, const QDate &to = {});
     static BookDocument require(Store &store, const QString &displayed);
     // An empty supplier is refused with noSupplierText().
-    static BookDocument add(Store &store, const SalesUser &user, const QString &supplier, const QString &type,
+    static BookDocument add(Store &store, const ActingUser &user, const QString &supplier, const QString &type,
                             const QDate &date, Money amount, const QString &note = {});
-    static BookDocument edit(Store &store, const SalesUser &user, const BookDocument &shown, const QDate &date,
+    static BookDocument edit(Store &store, const ActingUser &user, const BookDocument &shown, const QDate &date,
                              Money amount, const QString &note);
-    static bool remove(Store &store, const SalesUser &user, const BookDocument &shown, const Confirm &confirm);
+    static bool remove(Store &store, const ActingUser &user, const BookDocument &shown, const Confirm &confirm);
 
     static QString noSupplierText(); // "Выберите поставщика !"
     // The payment list of a period for one supplier ("oplpostav.txt").

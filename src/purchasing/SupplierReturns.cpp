@@ -183,7 +183,7 @@ ReturnNote SupplierReturns::requireNote(Store &store, const ReturnNoteKey &key)
     return *note;
 }
 
-ReturnNote SupplierReturns::create(Store &store, const SalesUser &user, const QString &type,
+ReturnNote SupplierReturns::create(Store &store, const ActingUser &user, const QString &type,
                                    const QString &supplier, const QDate &date)
 {
     BookRules::requireRight(user, right);
@@ -207,7 +207,7 @@ ReturnNote SupplierReturns::create(Store &store, const SalesUser &user, const QS
     return note;
 }
 
-ReturnNote SupplierReturns::edit(Store &store, const SalesUser &user, const ReturnNoteKey &key, const QDate &date,
+ReturnNote SupplierReturns::edit(Store &store, const ActingUser &user, const ReturnNoteKey &key, const QDate &date,
                                  std::optional<Money> vat, const QString &supplier)
 {
     BookRules::requireRight(user, right);
@@ -242,7 +242,7 @@ ReturnNote SupplierReturns::edit(Store &store, const SalesUser &user, const Retu
     return saved;
 }
 
-bool SupplierReturns::remove(Store &store, const SalesUser &user, const ReturnNoteKey &key, const Confirm &confirm)
+bool SupplierReturns::remove(Store &store, const ActingUser &user, const ReturnNoteKey &key, const Confirm &confirm)
 {
     BookRules::requireRight(user, right);
     requireNote(store, key);
@@ -316,7 +316,7 @@ ReturnNote SupplierReturns::recomputeTotals(Store &store, const ReturnNoteKey &k
     return requireNote(store, key);
 }
 
-ReturnNote SupplierReturns::addUnits(Store &store, const SalesUser &user, const ReturnNoteKey &key,
+ReturnNote SupplierReturns::addUnits(Store &store, const ActingUser &user, const ReturnNoteKey &key,
                                      const QList<qint64> &recnos)
 {
     BookRules::requireRight(user, right);
@@ -339,7 +339,7 @@ ReturnNote SupplierReturns::addUnits(Store &store, const SalesUser &user, const 
     return saved;
 }
 
-ReturnNote SupplierReturns::addAll(Store &store, const SalesUser &user, const ReturnNoteKey &key,
+ReturnNote SupplierReturns::addAll(Store &store, const ActingUser &user, const ReturnNoteKey &key,
                                    const QString &partNumber)
 {
     BookRules::requireRight(user, right);
@@ -352,7 +352,7 @@ ReturnNote SupplierReturns::addAll(Store &store, const SalesUser &user, const Re
     return addUnits(store, user, key, recnos);
 }
 
-std::optional<ReturnNote> SupplierReturns::removeLine(Store &store, const SalesUser &user, const ReturnNoteKey &key,
+std::optional<ReturnNote> SupplierReturns::removeLine(Store &store, const ActingUser &user, const ReturnNoteKey &key,
                                                       const QString &partNumber, const QString &groupCode,
                                                       Money price, const Confirm &confirm)
 {

@@ -10,7 +10,7 @@
 #include <optional>
 
 class Store;
-struct SalesUser;
+struct ActingUser;
 
 // A return note is named by its type, number and date; its units carry the same three values.
 struct ReturnNoteKey
@@ -65,29 +65,29 @@ public:
     static ReturnNote require(Store &store, const QString &displayed);
 
     // A new empty note numbered from the counter of its own type.
-    static ReturnNote create(Store &store, const SalesUser &user, const QString &type, const QString &supplier,
+    static ReturnNote create(Store &store, const ActingUser &user, const QString &type, const QString &supplier,
                              const QDate &date);
     // Saves the header: the date (the units follow it), the VAT and the supplier. A supplier change is
     // refused while the note holds units.
-    static ReturnNote edit(Store &store, const SalesUser &user, const ReturnNoteKey &key, const QDate &date,
+    static ReturnNote edit(Store &store, const ActingUser &user, const ReturnNoteKey &key, const QDate &date,
                            std::optional<Money> vat = std::nullopt, const QString &supplier = {});
     // Deletes an empty note after the confirmation; a note with units is refused with goodsFirstText().
     // Returns false when the user said No.
-    static bool remove(Store &store, const SalesUser &user, const ReturnNoteKey &key, const Confirm &confirm);
+    static bool remove(Store &store, const ActingUser &user, const ReturnNoteKey &key, const Confirm &confirm);
 
     static QList<SupplierReturnLine> lines(Store &store, const ReturnNoteKey &key);
     static QList<ReturnableUnit> returnable(Store &store, const QString &supplier, const QString &partNumber);
 
     // Puts the units on the note and recomputes its totals. Units no longer on stock refuse the whole
     // add with staleText(); units of another supplier with their own text.
-    static ReturnNote addUnits(Store &store, const SalesUser &user, const ReturnNoteKey &key,
+    static ReturnNote addUnits(Store &store, const ActingUser &user, const ReturnNoteKey &key,
                                const QList<qint64> &recnos);
     // Every returnable unit of the part; none refuses with notInStockText().
-    static ReturnNote addAll(Store &store, const SalesUser &user, const ReturnNoteKey &key,
+    static ReturnNote addAll(Store &store, const ActingUser &user, const ReturnNoteKey &key,
                              const QString &partNumber);
     // Takes the units of one goods row back to stock after the confirmation. Returns std::nullopt when
     // the user said No.
-    static std::optional<ReturnNote> removeLine(Store &store, const SalesUser &user, const ReturnNoteKey &key,
+    static std::optional<ReturnNote> removeLine(Store &store, const ActingUser &user, const ReturnNoteKey &key,
                                                 const QString &partNumber, const QString &groupCode,
                                                 Money price, const Confirm &confirm);
 

@@ -108,7 +108,7 @@ GroupDiscountInfo ClientDiscounts::group(Store &store, const QString &code, cons
     return info;
 }
 
-void ClientDiscounts::save(Store &store, const SalesUser &user, const DiscountRow &row,
+void ClientDiscounts::save(Store &store, const ActingUser &user, const DiscountRow &row,
                            const std::optional<DiscountKey> &original)
 {
     checkRange(row.discount);
@@ -170,7 +170,7 @@ int ClientDiscounts::roundHalfEven(qint64 numerator, qint64 denominator)
     return int(q);
 }
 
-ClientDiscounts::AddAllResult ClientDiscounts::addForAllGroups(Store &store, const SalesUser &user, qint64 client,
+ClientDiscounts::AddAllResult ClientDiscounts::addForAllGroups(Store &store, const ActingUser &user, qint64 client,
                                                                 int coefficient, const QString &supplier)
 {
     if (coefficient < 0 || coefficient > 100)

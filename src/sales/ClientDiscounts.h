@@ -7,7 +7,7 @@
 #include <optional>
 
 class Store;
-struct SalesUser;
+struct ActingUser;
 
 // The key of one discount: a client's discount for one group of one supplier.
 struct DiscountKey
@@ -70,7 +70,7 @@ public:
     // Stores a new row (`original` empty) or an edited one. A discount above the cap is refused with the
     // range warning unless the user is the director; nobody may store one outside 0 ... 100. Nothing is
     // changed when refused.
-    static void save(Store &store, const SalesUser &user, const DiscountRow &row,
+    static void save(Store &store, const ActingUser &user, const DiscountRow &row,
                      const std::optional<DiscountKey> &original);
     // Deletes the row after the confirmation; false when the answer was No or there was no row.
     static bool remove(Store &store, const DiscountKey &key, const Confirm &confirm);
@@ -84,7 +84,7 @@ public:
     // Gives the client a discount on every group (of one supplier when `supplier` is set): the group's
     // cap (the director: the full supplier discount) times `coefficient` / 100, rounded to the nearest
     // whole number with halves to even. A row that cannot be stored is skipped; the others stay.
-    static AddAllResult addForAllGroups(Store &store, const SalesUser &user, qint64 client, int coefficient,
+    static AddAllResult addForAllGroups(Store &store, const ActingUser &user, qint64 client, int coefficient,
                                         const QString &supplier = {});
     static int roundHalfEven(qint64 numerator, qint64 denominator);
 };

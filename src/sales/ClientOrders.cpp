@@ -24,7 +24,7 @@ using UnitState::State;
 
 namespace {
 
-void requireUser(const SalesUser &user)
+void requireUser(const ActingUser &user)
 {
     if (user.name.isEmpty())
         throw UserError(QStringLiteral("Не указан пользователь"));
@@ -162,7 +162,7 @@ Money ClientOrders::clientPrice(Money retailWithoutVat, int discount)
     return (retailWithoutVat - retailWithoutVat.mulDiv(discount, 100)).roundedToKopecks();
 }
 
-PlacedOrder ClientOrders::placeFromBasket(Store &store, const SalesUser &user, qint64 client, const QDate &today)
+PlacedOrder ClientOrders::placeFromBasket(Store &store, const ActingUser &user, qint64 client, const QDate &today)
 {
     if (!user.mayUseBasket() || user.name.isEmpty())
         throw UserError(SalesRights::basketRefused());
@@ -268,7 +268,7 @@ QString ClientOrders::changedText()
     return QStringLiteral("Данные изменены другим пользователем.\rОбновите список.");
 }
 
-bool ClientOrders::deleteLine(Store &store, const SalesUser &user, qint64 client, const OrderLineKey &key,
+bool ClientOrders::deleteLine(Store &store, const ActingUser &user, qint64 client, const OrderLineKey &key,
                               int shown, const Confirm &confirm)
 {
     requireUser(user);

@@ -9,7 +9,7 @@
 #include <QStringList>
 
 class Store;
-struct SalesUser;
+struct ActingUser;
 
 // One line of the order page: one part of one order in one state, with its number of units.
 struct OrderLine
@@ -74,13 +74,13 @@ public:
     // unit of the same part and group ("S" -> "R", any supplier, lowest RECNO first) or is ordered from
     // the supplier ("Z"). A basket line whose price row is gone stays in the basket with a warning; the
     // others leave it. The order number is taken even from an empty basket. Any error changes nothing.
-    static PlacedOrder placeFromBasket(Store &store, const SalesUser &user, qint64 client, const QDate &today);
+    static PlacedOrder placeFromBasket(Store &store, const ActingUser &user, qint64 client, const QDate &today);
     static QString notInPriceText(const QString &partNumber, const QString &partName);
 
     // Deletes the units of the key after the question: "R" units go back to stock with their order
     // columns cleared, "Z" and "W" units are removed. `shown` is the number of units the user saw; any
     // other number refuses with changedText() and changes nothing. Returns false when not confirmed.
-    static bool deleteLine(Store &store, const SalesUser &user, qint64 client, const OrderLineKey &key,
+    static bool deleteLine(Store &store, const ActingUser &user, qint64 client, const OrderLineKey &key,
                            int shown, const Confirm &confirm);
     static QString deleteQuestion(const QString &clientName, const QString &partNumber, const QString &partName);
     static QString changedText();

@@ -33,7 +33,7 @@ Money sumOf(const QList<SalesUnits::Unit> &units)
     return sum;
 }
 
-Payment pay(Store &store, const SalesUser &user, qint64 client, const QList<qint64> &shown, const QDate &date,
+Payment pay(Store &store, const ActingUser &user, qint64 client, const QList<qint64> &shown, const QDate &date,
             bool cash)
 {
     Payment p;
@@ -105,13 +105,13 @@ PaymentBasket ClientPayments::basket(Store &store, qint64 client)
     return b;
 }
 
-Payment ClientPayments::payCash(Store &store, const SalesUser &user, qint64 client, const QList<qint64> &shown,
+Payment ClientPayments::payCash(Store &store, const ActingUser &user, qint64 client, const QList<qint64> &shown,
                                 const QDate &date)
 {
     return pay(store, user, client, shown, date, true);
 }
 
-Payment ClientPayments::payBank(Store &store, const SalesUser &user, qint64 client, const QList<qint64> &shown,
+Payment ClientPayments::payBank(Store &store, const ActingUser &user, qint64 client, const QList<qint64> &shown,
                                 const QDate &date)
 {
     return pay(store, user, client, shown, date, false);
@@ -198,7 +198,7 @@ struct CancelSpec
     std::function<QString(const SalesUnits::Unit &)> logText;
 };
 
-bool cancel(Store &store, const SalesUser &user, qint64 client, const CancelSpec &spec, const QString &part,
+bool cancel(Store &store, const ActingUser &user, qint64 client, const CancelSpec &spec, const QString &part,
             const Confirm &confirm)
 {
     if (!UserLevel::may(user.level, UserLevel::Right::paymentDelete))
@@ -238,7 +238,7 @@ bool cancel(Store &store, const SalesUser &user, qint64 client, const CancelSpec
 
 } // namespace
 
-bool ClientPayments::cancelCash(Store &store, const SalesUser &user, qint64 client, const QString &cheque,
+bool ClientPayments::cancelCash(Store &store, const ActingUser &user, qint64 client, const QString &cheque,
                                 const QString &partNumber, const QDate &paid, const Confirm &confirm)
 {
     const QString number = SalesUnits::documentNumber(cheque);
@@ -258,7 +258,7 @@ bool ClientPayments::cancelCash(Store &store, const SalesUser &user, qint64 clie
     return cancel(store, user, client, spec, partNumber, confirm);
 }
 
-bool ClientPayments::cancelBank(Store &store, const SalesUser &user, qint64 client, const QString &note,
+bool ClientPayments::cancelBank(Store &store, const ActingUser &user, qint64 client, const QString &note,
                                 qint64 orderNr, const QString &partNumber, const QDate &paid,
                                 const Confirm &confirm)
 {

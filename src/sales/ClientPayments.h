@@ -9,7 +9,7 @@
 #include <QStringList>
 
 class Store;
-struct SalesUser;
+struct ActingUser;
 
 // The payment basket ("К оплате"): one row per unit.
 struct PaymentBasket
@@ -66,9 +66,9 @@ public:
 
     // Pays the basket units `shown` in cash under a new cheque number. An empty list pays nothing and
     // takes no number. A unit no longer "T" of this client refuses the whole payment.
-    static Payment payCash(Store &store, const SalesUser &user, qint64 client, const QList<qint64> &shown,
+    static Payment payCash(Store &store, const ActingUser &user, qint64 client, const QList<qint64> &shown,
                            const QDate &date);
-    static Payment payBank(Store &store, const SalesUser &user, qint64 client, const QList<qint64> &shown,
+    static Payment payBank(Store &store, const ActingUser &user, qint64 client, const QList<qint64> &shown,
                            const QDate &date);
     // "Удалить" on "К оплате": the unit goes back to "Получено".
     static void takeOutOfBasket(Store &store, qint64 client, qint64 recno);
@@ -79,9 +79,9 @@ public:
     // Cancels the payment of one paid line (director only): its units paid on `paid` go back to the
     // issued state. Refused when units of the line were returned. Returns false when the user said no
     // or the line has no paid units.
-    static bool cancelCash(Store &store, const SalesUser &user, qint64 client, const QString &cheque,
+    static bool cancelCash(Store &store, const ActingUser &user, qint64 client, const QString &cheque,
                            const QString &partNumber, const QDate &paid, const Confirm &confirm);
-    static bool cancelBank(Store &store, const SalesUser &user, qint64 client, const QString &note,
+    static bool cancelBank(Store &store, const ActingUser &user, qint64 client, const QString &note,
                            qint64 orderNr, const QString &partNumber, const QDate &paid,
                            const Confirm &confirm);
 

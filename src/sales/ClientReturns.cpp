@@ -83,7 +83,7 @@ struct PaidLine
     std::function<QString(const Unit &)> logText;
 };
 
-ReturnResult returnPaid(Store &store, const SalesUser &user, qint64 client, const PaidLine &line,
+ReturnResult returnPaid(Store &store, const ActingUser &user, qint64 client, const PaidLine &line,
                         const QString &partNumber, const Confirm &confirm, const QDate &today)
 {
     SalesUnits::client(store, client);
@@ -144,7 +144,7 @@ QString ClientReturns::transportQuestion(const QString &partNumber, const QStrin
         .arg(partNumber, partName);
 }
 
-ReturnResult ClientReturns::returnIssued(Store &store, const SalesUser &user, qint64 client, const QString &note,
+ReturnResult ClientReturns::returnIssued(Store &store, const ActingUser &user, qint64 client, const QString &note,
                                          const QString &partNumber, const QDate &issued, const QDate &due,
                                          const Confirm &confirm)
 {
@@ -212,7 +212,7 @@ ReturnResult ClientReturns::returnIssued(Store &store, const SalesUser &user, qi
     return r;
 }
 
-ReturnResult ClientReturns::returnCash(Store &store, const SalesUser &user, qint64 client, const QString &cheque,
+ReturnResult ClientReturns::returnCash(Store &store, const ActingUser &user, qint64 client, const QString &cheque,
                                        const QString &partNumber, const Confirm &confirm, const QDate &today)
 {
     const QString number = SalesUnits::documentNumber(cheque);
@@ -229,7 +229,7 @@ ReturnResult ClientReturns::returnCash(Store &store, const SalesUser &user, qint
     return returnPaid(store, user, client, line, partNumber, confirm, today);
 }
 
-ReturnResult ClientReturns::returnBank(Store &store, const SalesUser &user, qint64 client, const QString &note,
+ReturnResult ClientReturns::returnBank(Store &store, const ActingUser &user, qint64 client, const QString &note,
                                        qint64 orderNr, const QString &partNumber, const Confirm &confirm,
                                        const QDate &today)
 {

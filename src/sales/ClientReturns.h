@@ -8,7 +8,7 @@
 #include <QString>
 
 class Store;
-struct SalesUser;
+struct ActingUser;
 
 // A line of the page "Возвраты": refund rows of one part.
 struct ReturnLine
@@ -35,14 +35,14 @@ class ClientReturns
 {
 public:
     // "Возврат" on "Получено": the line's issued units back to stock, or its transport costs deleted.
-    static ReturnResult returnIssued(Store &store, const SalesUser &user, qint64 client, const QString &note,
+    static ReturnResult returnIssued(Store &store, const ActingUser &user, qint64 client, const QString &note,
                                      const QString &partNumber, const QDate &issued, const QDate &due,
                                      const Confirm &confirm);
     // "Возврат" on "Оплочено (Нал)": the units of the cheque line.
-    static ReturnResult returnCash(Store &store, const SalesUser &user, qint64 client, const QString &cheque,
+    static ReturnResult returnCash(Store &store, const ActingUser &user, qint64 client, const QString &cheque,
                                    const QString &partNumber, const Confirm &confirm, const QDate &today);
     // "Возврат" on "Оплочено (Б/Н)": the units of the note's order line.
-    static ReturnResult returnBank(Store &store, const SalesUser &user, qint64 client, const QString &note,
+    static ReturnResult returnBank(Store &store, const ActingUser &user, qint64 client, const QString &note,
                                    qint64 orderNr, const QString &partNumber, const Confirm &confirm,
                                    const QDate &today);
 

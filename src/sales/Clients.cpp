@@ -124,7 +124,7 @@ QString Clients::serviceRowWarning()
     return QStringLiteral("Не, ну вы видели? По-русски же написано:\r\"НЕ ИЗМЕНЯТЬ! СЛУЖЕБНАЯ ИНФОРМАЦИЯ!\"");
 }
 
-qint64 Clients::save(Store &store, const SalesUser &, const ClientRecord &client)
+qint64 Clients::save(Store &store, const ActingUser &, const ClientRecord &client)
 {
     if (client.id && *client.id <= 0)
         throw UserError(serviceRowWarning());
@@ -163,7 +163,7 @@ qint64 Clients::save(Store &store, const SalesUser &, const ClientRecord &client
     return id;
 }
 
-bool Clients::remove(Store &store, const SalesUser &user, qint64 id, const Confirm &confirm)
+bool Clients::remove(Store &store, const ActingUser &user, qint64 id, const Confirm &confirm)
 {
     if (!user.mayDeleteClient())
         throw UserError(SalesRights::clientDeleteRefused());

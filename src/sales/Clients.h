@@ -9,7 +9,7 @@
 #include <optional>
 
 class Store;
-struct SalesUser;
+struct ActingUser;
 
 struct ClientRecord
 {
@@ -51,12 +51,12 @@ public:
     // a service row is refused with serviceRowWarning(). When the kind of an edited client changes, his
     // issued units follow in the same transaction, so the row and its units are stored together or not
     // at all.
-    static qint64 save(Store &store, const SalesUser &user, const ClientRecord &client);
+    static qint64 save(Store &store, const ActingUser &user, const ClientRecord &client);
     static QString serviceRowWarning();
 
     // Deletes a client after the confirmation. Only the administrator may; the shop (ID 0) is never
     // deleted and nobody is asked. Returns false when nothing was deleted.
-    static bool remove(Store &store, const SalesUser &user, qint64 id, const Confirm &confirm);
+    static bool remove(Store &store, const ActingUser &user, qint64 id, const Confirm &confirm);
 
     // The users to choose the responsible manager from: login name and full name, in full-name order.
     static QList<QPair<QString, QString>> managers(Store &store);

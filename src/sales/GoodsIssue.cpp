@@ -16,7 +16,7 @@ namespace {
 
 using UnitState::State;
 
-IssuedNote issue(Store &store, const SalesUser &user, qint64 client, const QDate &today, State from)
+IssuedNote issue(Store &store, const ActingUser &user, qint64 client, const QDate &today, State from)
 {
     Transaction tx(store);
     const SalesUnits::ClientTerms terms = SalesUnits::client(store, client);
@@ -49,12 +49,12 @@ IssuedNote issue(Store &store, const SalesUser &user, qint64 client, const QDate
 
 bool ReceivedLine::overdue(const QDate &today) const { return StoreDates::isSet(due) && due < today; }
 
-IssuedNote GoodsIssue::issueReserved(Store &store, const SalesUser &user, qint64 client, const QDate &today)
+IssuedNote GoodsIssue::issueReserved(Store &store, const ActingUser &user, qint64 client, const QDate &today)
 {
     return issue(store, user, client, today, State::Reserved);
 }
 
-IssuedNote GoodsIssue::issueBasket(Store &store, const SalesUser &user, qint64 client, const QDate &today)
+IssuedNote GoodsIssue::issueBasket(Store &store, const ActingUser &user, qint64 client, const QDate &today)
 {
     return issue(store, user, client, today, State::HandOverBasket);
 }
@@ -145,7 +145,7 @@ Money GoodsIssue::transportPrice(Store &store)
     return q.money(QStringLiteral("TRANSPRASH_W_NDS")).mulDivToKopecks(100, 100 + rate);
 }
 
-QList<qint64> GoodsIssue::addTransport(Store &store, const SalesUser &user, qint64 client, const NoteKey &note,
+QList<qint64> GoodsIssue::addTransport(Store &store, const ActingUser &user, qint64 client, const NoteKey &note,
                                        int count)
 {
     if (count < 1 || count > 99)

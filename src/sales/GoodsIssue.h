@@ -8,7 +8,7 @@
 #include <QString>
 
 class Store;
-struct SalesUser;
+struct ActingUser;
 
 // A delivery note: its number, issue date and due date (with the client's issued state they name it).
 struct NoteKey
@@ -57,9 +57,9 @@ class GoodsIssue
 public:
     // "Выдать всё" on the order page: every reserved unit of the client, from whichever order, on one new
     // note. A client with nothing reserved still takes a note number and gets an empty note.
-    static IssuedNote issueReserved(Store &store, const SalesUser &user, qint64 client, const QDate &today);
+    static IssuedNote issueReserved(Store &store, const ActingUser &user, qint64 client, const QDate &today);
     // "Выдать всё" on "К получению": every unit of the client's hand-over basket.
-    static IssuedNote issueBasket(Store &store, const SalesUser &user, qint64 client, const QDate &today);
+    static IssuedNote issueBasket(Store &store, const ActingUser &user, qint64 client, const QDate &today);
 
     static QList<HandOverLine> handOverBasket(Store &store, qint64 client);
     // "Удалить" on "К получению": the line's units go back to the order. Returns how many moved.
@@ -69,7 +69,7 @@ public:
     static QList<ReceivedLine> received(Store &store, qint64 client);
 
     // Adds `count` (1..99) transport pseudo-units to the client's note. Returns their RECNO values.
-    static QList<qint64> addTransport(Store &store, const SalesUser &user, qint64 client, const NoteKey &note,
+    static QList<qint64> addTransport(Store &store, const ActingUser &user, qint64 client, const NoteKey &note,
                                       int count);
     // The transport charge without VAT: settings TRANSPRASH_W_NDS * 100 / (100 + NDS), to the kopeck.
     static Money transportPrice(Store &store);

@@ -10,7 +10,7 @@
 
 namespace {
 
-void requireBasket(const SalesUser &user)
+void requireBasket(const ActingUser &user)
 {
     if (!user.mayUseBasket() || user.name.isEmpty())
         throw UserError(SalesRights::basketRefused());
@@ -27,7 +27,7 @@ void checkCount(int count)
 const QString lineCondition =
     QStringLiteral("SALESMAN = :sUser AND PARTNUMBER = :sPart AND GROUPCODE = :sGroup AND SUPPLIER = :cSupplier");
 
-void bindLine(SqlQuery &q, const SalesUser &user, const BasketKey &key)
+void bindLine(SqlQuery &q, const ActingUser &user, const BasketKey &key)
 {
     q.bind(QStringLiteral("sUser"), user.name)
         .bind(QStringLiteral("sPart"), key.partNumber)
@@ -35,7 +35,7 @@ void bindLine(SqlQuery &q, const SalesUser &user, const BasketKey &key)
         .bind(QStringLiteral("cSupplier"), key.supplier);
 }
 
-void requireLine(Store &store, const SalesUser &user, const BasketKey &key)
+void requireLine(Store &store, const ActingUser &user, const BasketKey &key)
 {
     if (!PreorderBasket::contains(store, user, key))
         throw UserError(QStringLiteral("Строки %1 нет в корзине").arg(key.partNumber));
@@ -51,7 +51,7 @@ int BasketView::indexOf(const BasketKey &key) const
     return -1;
 }
 
-BasketView PreorderBasket::view(Store &store, const SalesUser &user, qint64 clientId)
+BasketView PreorderBasket::view(Store &store, const ActingUser &user, qint64 clientId)
 {
     requireBasket(user);
     SqlQuery q(store, QStringLiteral(
@@ -81,12 +81,12 @@ BasketView PreorderBasket::view(Store &store, const SalesUser &user, qint64 clie
     return v;
 }
 
-bool PreorderBasket::contains(Store &store, const SalesUser &user, const BasketKey &key)
+bool PreorderBasket::contains(Store &store, const ActingUser &user, const BasketKey &key)
 {
     return count(store, user, key).has_value();
 }
 
-std::optional<int> PreorderBasket::count(Store &store, const SalesUser &user, const BasketKey &key)
+std::optional<int> PreorderBasket::count(Store &store, const ActingUser &user, const BasketKey &key)
 {
     requireBasket(user);
     SqlQuery q(store, QStringLiteral("SELECT PCOUNT FROM preorder WHERE ") + lineCondition);
@@ -102,7 +102,7 @@ QString PreorderBasket::alreadyThereText()
     return QStringLiteral("Указанный товар уже есть в корзине!\rПросто измените колличество.");
 }
 
-void PreorderBasket::add(Store &store, const SalesUser &user, const PriceLine &line, int count)
+void PreorderBasket::add(Store &store, const ActingUser &user, const PriceLine &line, int count)
 {
     requireBasket(user);
     checkCount(count);
@@ -138,7 +138,7 @@ void PreorderBasket::add(Store &store, const SalesUser &user, const PriceLine &l
     tx.commit();
 }
 
-void PreorderBasket::setCount(Store &store, const SalesUser &user, const BasketKey &key, int count)
+void PreorderBasket::setCount(Store &store, const ActingUser &user, const BasketKey &key, int count)
 {
     requireBasket(user);
     checkCount(count);
@@ -150,7 +150,7 @@ void PreorderBasket::setCount(Store &store, const SalesUser &user, const BasketK
         requireLine(store, user, key);
 }
 
-void PreorderBasket::remove(Store &store, const SalesUser &user, const BasketKey &key)
+void PreorderBasket::remove(Store &store, const ActingUser &user, const BasketKey &key)
 {
     requireBasket(user);
     SqlQuery q(store, QStringLiteral("DELETE FROM preorder WHERE ") + lineCondition);
@@ -158,7 +158,7 @@ void PreorderBasket::remove(Store &store, const SalesUser &user, const BasketKey
     q.exec();
 }
 
-int PreorderBasket::clear(Store &store, const SalesUser &user)
+int PreorderBasket::clear(Store &store, const ActingUser &user)
 {
     requireBasket(user);
     SqlQuery q(store, QStringLiteral("DELETE FROM preorder WHERE SALESMAN = :sUser"));
@@ -166,7 +166,7 @@ int PreorderBasket::clear(Store &store, const SalesUser &user)
     return q.rowsAffected();
 }
 
-BasketDiscountEdit PreorderBasket::discountEdit(Store &store, const SalesUser &user, qint64 clientId,
+BasketDiscountEdit PreorderBasket::discountEdit(Store &store, const ActingUser &user, qint64 clientId,
                                                 const BasketKey &key)
 {
     requireBasket(user);
@@ -182,7 +182,7 @@ BasketDiscountEdit PreorderBasket::discountEdit(Store &store, const SalesUser &u
     return e;
 }
 
-bool PreorderBasket::setDiscount(Store &store, const SalesUser &user, qint64 clientId, const BasketKey &key,
+bool PreorderBasket::setDiscount(Store &store, const ActingUser &user, qint64 clientId, const BasketKey &key,
                                  int discount, const Confirm &confirm)
 {
     const BasketDiscountEdit e = discountEdit(store, user, clientId, key);

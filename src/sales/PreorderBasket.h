@@ -8,7 +8,7 @@
 #include <optional>
 
 class Store;
-struct SalesUser;
+struct ActingUser;
 
 // What the price grid hands to the basket: one supplier's price row.
 struct PriceLine
@@ -71,25 +71,25 @@ public:
     static constexpr int MinCount = 1;
     static constexpr int MaxCount = 10000;
 
-    static BasketView view(Store &store, const SalesUser &user, qint64 clientId);
-    static bool contains(Store &store, const SalesUser &user, const BasketKey &key);
-    static std::optional<int> count(Store &store, const SalesUser &user, const BasketKey &key);
+    static BasketView view(Store &store, const ActingUser &user, qint64 clientId);
+    static bool contains(Store &store, const ActingUser &user, const BasketKey &key);
+    static std::optional<int> count(Store &store, const ActingUser &user, const BasketKey &key);
 
     // Appends the price row with the quantity; the retail price is rounded half up to kopecks. A part
     // already in the basket is refused with alreadyThereText() and changes nothing.
-    static void add(Store &store, const SalesUser &user, const PriceLine &line, int count);
+    static void add(Store &store, const ActingUser &user, const PriceLine &line, int count);
     static QString alreadyThereText();
 
-    static void setCount(Store &store, const SalesUser &user, const BasketKey &key, int count);
-    static void remove(Store &store, const SalesUser &user, const BasketKey &key);
-    static int clear(Store &store, const SalesUser &user); // returns the number of lines removed
+    static void setCount(Store &store, const ActingUser &user, const BasketKey &key, int count);
+    static void remove(Store &store, const ActingUser &user, const BasketKey &key);
+    static int clear(Store &store, const ActingUser &user); // returns the number of lines removed
 
     // The client's discount for the line's group is the client's, not the basket's: it changes his
     // prices everywhere.
-    static BasketDiscountEdit discountEdit(Store &store, const SalesUser &user, qint64 clientId,
+    static BasketDiscountEdit discountEdit(Store &store, const ActingUser &user, qint64 clientId,
                                            const BasketKey &key);
     // Stores the discount (the cap applies; the director may exceed it). Zero removes the client's row
     // for the group after the delete confirmation. Returns false when nothing changed.
-    static bool setDiscount(Store &store, const SalesUser &user, qint64 clientId, const BasketKey &key,
+    static bool setDiscount(Store &store, const ActingUser &user, qint64 clientId, const BasketKey &key,
                             int discount, const Confirm &confirm);
 };

@@ -1,13 +1,13 @@
 #include "shell/ActingUser.h"
 
-bool SalesUser::mayUseBasket() const
+bool ActingUser::mayUseBasket() const
 {
     return level == QLatin1String("A") || level == QLatin1String("D") || level == QLatin1String("M");
 }
 
-bool SalesUser::mayDeleteClient() const { return level == QLatin1String("A"); }
+bool ActingUser::mayDeleteClient() const { return level == QLatin1String("A"); }
 
-bool SalesUser::isDirector() const { return level == QLatin1String("D"); }
+bool ActingUser::isDirector() const { return level == QLatin1String("D"); }
 
 namespace SalesRights {
 

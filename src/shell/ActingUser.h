@@ -2,9 +2,9 @@
 
 #include <QString>
 
-// The logged-in user on whose behalf a sales operation runs: his login name (written into the rows he
+// The logged-in user on whose behalf an operation runs: his login name (written into the rows he
 // creates, and the owner of his basket) and his level letter, which the operations check themselves.
-struct SalesUser
+struct ActingUser
 {
     QString name;
     QString level;

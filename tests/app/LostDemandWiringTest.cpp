@@ -3,7 +3,7 @@
 #include "catalogue/LostDemand.h"
 #include "catalogue/LostDemandRecorder.h"
 #include "catalogue/ui/SearchPanel.h"
-#include "purchasing/ui/TformLostDemand.h"
+#include "purchasing/ui/LostDemandWindow.h"
 #include "shell/ActingUser.h"
 
 #include <QApplication>
@@ -32,13 +32,13 @@ TEST_P(LostDemandWiringTest, DirectorsSearchesAreRecordedAndListed)
     ASSERT_TRUE(action("actionReportsLostDemand")->isEnabled());
     int rows = -1;
     QTimer::singleShot(0, [&rows] {
-        if (auto *w = qobject_cast<TformLostDemand *>(QApplication::activeModalWidget())) {
+        if (auto *w = qobject_cast<LostDemandWindow *>(QApplication::activeModalWidget())) {
             rows = w->grid()->rowCount();
             w->close();
         }
     });
     action("actionReportsLostDemand")->trigger();
-    const SalesUser director{QStringLiteral("director"), QStringLiteral("D")};
+    const ActingUser director{QStringLiteral("director"), QStringLiteral("D")};
     const QDate today = QDate::currentDate();
     EXPECT_EQ(rows, LostDemand::list(store(), director, today.addMonths(-1), today).size());
     EXPECT_GE(rows, 2);

@@ -6,7 +6,7 @@
 #include "catalogue/PartSearch.h"
 #include "purchasing/LostDemandHandOver.h"
 #include "purchasing/MinimumStock.h"
-#include "purchasing/ui/TformLostDemand.h"
+#include "purchasing/ui/LostDemandWindow.h"
 #include "shell/ActingUser.h"
 #include "store/RowWriter.h"
 #include "store/SqlQuery.h"
@@ -26,7 +26,7 @@ using LostDemand::Kind;
 
 namespace {
 
-const SalesUser director{QStringLiteral("dir"), QStringLiteral("D")};
+const ActingUser director{QStringLiteral("dir"), QStringLiteral("D")};
 const QDate day(2026, 3, 10);
 
 QDateTime at(const QDate &d, int hour) { return QDateTime(d, QTime(hour, 0)); }
@@ -232,12 +232,12 @@ TEST_P(LostDemandTest, OnlyDirectorsAndAdministrators)
     const LostDemand::Line line{QStringLiteral("OC90"), Kind::NotBought, crossNr(1), {}, 1, {}};
     const MinStockKey key{QStringLiteral("S1"), QStringLiteral("OC 90"), QStringLiteral("OIL")};
     for (const char *level : {"M", "B", ""}) {
-        const SalesUser u{QStringLiteral("u"), QString::fromLatin1(level)};
+        const ActingUser u{QStringLiteral("u"), QString::fromLatin1(level)};
         EXPECT_THROW(LostDemand::list(store(), u, day, day), UserError) << level;
         EXPECT_THROW(LostDemand::purgeBefore(store(), u, day), UserError) << level;
         EXPECT_THROW(LostDemandHandOver::handOver(store(), u, line, key, 1), UserError) << level;
     }
-    EXPECT_NO_THROW(LostDemand::list(store(), SalesUser{QStringLiteral("a"), QStringLiteral("A")}, day, day));
+    EXPECT_NO_THROW(LostDemand::list(store(), ActingUser{QStringLiteral("a"), QStringLiteral("A")}, day, day));
     EXPECT_EQ(count(store(), QStringLiteral("minsklad")), 0);
 }
 
@@ -249,7 +249,7 @@ TEST_P(LostDemandTest, WindowListsAndHandsOver)
     search(QStringLiteral("OC90"), at(day, 11));
     search(QStringLiteral("OC90"), at(day.addMonths(-2), 11)); // before the window's month
     RecordingDialogs dialogs;
-    TformLostDemand w(store(), dialogs);
+    LostDemandWindow w(store(), dialogs);
     w.setUser(director);
     w.setToday(day);
     w.actionLostDemandRefreshExecute();
@@ -285,7 +285,7 @@ TEST_P(LostDemandTest, WindowRefusesAManager)
 {
     search(QStringLiteral("OC90"), at(day, 11));
     RecordingDialogs dialogs;
-    TformLostDemand w(store(), dialogs);
+    LostDemandWindow w(store(), dialogs);
     w.setUser({QStringLiteral("ivan"), QStringLiteral("M")});
     w.setToday(day);
     w.actionLostDemandRefreshExecute();

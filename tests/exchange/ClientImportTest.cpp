@@ -29,7 +29,7 @@ TEST_P(ClientImportTest, LoadsClientsAndWarnsAboutTheRest)
                             QString()});
     QStringList warnings, reasons;
     const ClientImportResult r =
-        ClientImport::run(store(), SalesUser{QStringLiteral("Admin"), QStringLiteral("A")}, f,
+        ClientImport::run(store(), ActingUser{QStringLiteral("Admin"), QStringLiteral("A")}, f,
                           [&](const QString &text, const QString &reason) {
                               warnings << text;
                               reasons << reason;
@@ -61,8 +61,8 @@ TEST_P(ClientImportTest, LoadsClientsAndWarnsAboutTheRest)
 TEST_P(ClientImportTest, OnlyTheAdministratorImports)
 {
     const QString f = file({QStringLiteral("Петренко\t\tЧастное лицо")});
-    EXPECT_THROW(ClientImport::run(store(), SalesUser{QStringLiteral("d"), QStringLiteral("D")}, f, {}), UserError);
-    EXPECT_THROW(ClientImport::run(store(), SalesUser{QStringLiteral("Admin"), QStringLiteral("A")},
+    EXPECT_THROW(ClientImport::run(store(), ActingUser{QStringLiteral("d"), QStringLiteral("D")}, f, {}), UserError);
+    EXPECT_THROW(ClientImport::run(store(), ActingUser{QStringLiteral("Admin"), QStringLiteral("A")},
                                    f + QStringLiteral(".missing"), {}),
                  UserError);
     EXPECT_EQ(count(store(), QStringLiteral("clients"), QStringLiteral("ID > 0")), 0);

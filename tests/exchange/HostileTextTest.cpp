@@ -90,7 +90,7 @@ QMap<QString, QByteArray> writeEverything(Engine engine, const QString &v)
                        {QStringLiteral("SUPPLIER"), QStringLiteral("AVT")},
                        {QStringLiteral("NAME"), fit(v, "discount", "NAME")}, {QStringLiteral("DISCOUNT"), 3}});
 
-    const SalesUser accountant{QStringLiteral("buh"), QStringLiteral("B")};
+    const ActingUser accountant{QStringLiteral("buh"), QStringLiteral("B")};
     const InvoiceKey invoice = IncomingInvoices::add(
         s, accountant, QStringLiteral("ПР"),
         {QDate(2026, 3, 2), QStringLiteral("AVT"), fit(v, "prihnakl", "SUPPLIERNUMBER"), std::nullopt, Money(), Money()},

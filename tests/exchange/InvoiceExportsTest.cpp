@@ -49,7 +49,7 @@ protected:
         issued("K", "OC90", ivanov, "0009", QDate(2026, 2, 27), "150.5"); // before the period
     }
 
-    QString run(const char *action, const InvoiceKey *invoice = nullptr, const SalesUser &user = accountant())
+    QString run(const char *action, const InvoiceKey *invoice = nullptr, const ActingUser &user = accountant())
     {
         return InvoiceExports::run(store(), user, *InvoiceExports::action(QString::fromLatin1(action)),
                                    db().home().reportsDir(), QDate(2026, 3, 1), QDate(2026, 3, 31), invoice);

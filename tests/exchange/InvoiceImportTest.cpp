@@ -7,7 +7,7 @@
 class InvoiceImportTest : public InvoiceTest
 {
 protected:
-    InvoiceImportResult import(const QString &file, QStringList *warnings = nullptr, const SalesUser &user = accountant())
+    InvoiceImportResult import(const QString &file, QStringList *warnings = nullptr, const ActingUser &user = accountant())
     {
         return InvoiceImport::run(store(), user, key, file, db().home().importDir(), [warnings](const QString &w) {
             if (warnings)

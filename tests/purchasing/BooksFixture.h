@@ -14,8 +14,8 @@ class BooksTest : public EngineTest
 protected:
     void SetUp() override;
 
-    static SalesUser accountant() { return {QStringLiteral("buh"), QStringLiteral("B")}; }
-    static SalesUser manager() { return {QStringLiteral("ivanov"), QStringLiteral("M")}; }
+    static ActingUser accountant() { return {QStringLiteral("buh"), QStringLiteral("B")}; }
+    static ActingUser manager() { return {QStringLiteral("ivanov"), QStringLiteral("M")}; }
     static QDate day(int d, int m = 3) { return QDate(2026, m, d); }
 
     // A unit of the supplier in the given state, bought at `price` on the supplier's invoice `invoice`.

@@ -48,8 +48,8 @@ protected:
         ivanov = client("Иванов");
     }
 
-    static SalesUser accountant() { return {QStringLiteral("buh"), QStringLiteral("B")}; }
-    static SalesUser manager() { return {QStringLiteral("ivanov"), QStringLiteral("M")}; }
+    static ActingUser accountant() { return {QStringLiteral("buh"), QStringLiteral("B")}; }
+    static ActingUser manager() { return {QStringLiteral("ivanov"), QStringLiteral("M")}; }
     static QDate today() { return QDate(2026, 12, 13); }
     static Money money(const char *text) { return Money::parse(QString::fromUtf8(text)); }
 

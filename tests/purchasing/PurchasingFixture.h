@@ -12,8 +12,8 @@ class PurchasingTest : public EngineTest
 protected:
     void SetUp() override;
 
-    static SalesUser manager() { return {QStringLiteral("ivanov"), QStringLiteral("M")}; }
-    static SalesUser accountant() { return {QStringLiteral("buh"), QStringLiteral("B")}; }
+    static ActingUser manager() { return {QStringLiteral("ivanov"), QStringLiteral("M")}; }
+    static ActingUser accountant() { return {QStringLiteral("buh"), QStringLiteral("B")}; }
 
     void priceRow(const QString &supplier, const QString &part, const QString &group, const QString &name,
                   int wh0, int wh1, const QString &cross = QStringLiteral("0000000001"));

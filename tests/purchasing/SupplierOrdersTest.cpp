@@ -100,7 +100,7 @@ TEST_P(SupplierOrdersTest, AFailedRunMovesNothingAndLeavesNoFile)
         const char *name;
         std::function<void()> arrange;
         SupplierOrders::Progress progress;
-        SalesUser user;
+        ActingUser user;
         const char *message;
     };
     const Case cases[] = {

@@ -127,14 +127,14 @@ TEST_P(SupplierPaymentsTest, BadInputIsRefusedAndNothingIsStored)
 
 TEST_P(SupplierPaymentsTest, OnlyTheAccountingLevelsKeepTheBooks)
 {
-    const std::function<void(const SalesUser &)> actions[] = {
-        [this](const SalesUser &u) {
+    const std::function<void(const ActingUser &)> actions[] = {
+        [this](const ActingUser &u) {
             SupplierPayments::add(store(), u, QStringLiteral("AVT"), QStringLiteral("ОР"), day(5), Money::fromInt(1));
         },
-        [this](const SalesUser &u) {
+        [this](const ActingUser &u) {
             SupplierReturns::create(store(), u, QStringLiteral("ВР"), QStringLiteral("AVT"), day(5));
         },
-        [this](const SalesUser &u) {
+        [this](const ActingUser &u) {
             Expenses::add(store(), u, ExpenseItem{QStringLiteral("1"), QStringLiteral("00"), QString()},
                           QStringLiteral("РР"), day(5), Money::fromInt(1));
         },
@@ -142,9 +142,9 @@ TEST_P(SupplierPaymentsTest, OnlyTheAccountingLevelsKeepTheBooks)
     store().execute(QStringLiteral("INSERT INTO statrashod (NODE, ID, NAME) VALUES ('1', '00', 'Аренда')"));
     for (const auto &act : actions) {
         EXPECT_THROW(act(manager()), UserError);
-        EXPECT_THROW(act(SalesUser{QStringLiteral("x"), QString()}), UserError);
+        EXPECT_THROW(act(ActingUser{QStringLiteral("x"), QString()}), UserError);
         for (const char *level : {"B", "D", "A"})
-            EXPECT_NO_THROW(act(SalesUser{QStringLiteral("x"), QString::fromLatin1(level)})) << level;
+            EXPECT_NO_THROW(act(ActingUser{QStringLiteral("x"), QString::fromLatin1(level)})) << level;
     }
 }
 

@@ -1,7 +1,7 @@
 #include "SecondHalfFixture.h"
 
 #include "reports/TurnoverChart.h"
-#include "reports/chart/TformCharts.h"
+#include "reports/chart/ChartsWindow.h"
 #include "reports/chart/TurnoverChartPicture.h"
 #include "shell/ui/Dialogs.h"
 #include "store/StoreError.h"
@@ -182,7 +182,7 @@ TEST_P(TurnoverCharts, TheWindowShowsTheChosenSuppliersChartAndSavesIt)
 {
     fillShop();
     NoDialogs dialogs;
-    TformCharts window(store(), dialogs);
+    ChartsWindow window(store(), dialogs);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("chart.png"));
     window.setSavePath([&path](QWidget *) { return path; });

@@ -64,7 +64,7 @@ struct Demo
     }
 };
 
-using Run = std::function<void(Demo &, const SalesUser &)>;
+using Run = std::function<void(Demo &, const ActingUser &)>;
 
 struct Case
 {
@@ -79,7 +79,7 @@ struct Case
 
 const Confirm yes = [](const QString &) { return true; };
 
-QString letterOf(const SalesUser &u) { return u.level.isEmpty() ? QStringLiteral("-") : u.level; }
+QString letterOf(const ActingUser &u) { return u.level.isEmpty() ? QStringLiteral("-") : u.level; }
 
 QString writeCp1251(const QString &path, const QStringList &lines)
 {
@@ -115,7 +115,7 @@ PriceLine airFilter()
             QStringLiteral("Фильтр воздушный MANN"), Money::parse(QStringLiteral("165.00"))};
 }
 
-void putIntoBasket(Demo &d, const SalesUser &u)
+void putIntoBasket(Demo &d, const ActingUser &u)
 {
     RowWriter::insert(d.store, QStringLiteral("preorder"),
                       {{QStringLiteral("SALESMAN"), u.name}, {QStringLiteral("SUPPLIER"), QStringLiteral("AVT")},
@@ -151,24 +151,24 @@ QList<Case> cases()
     return {
         // Sales: the basket and the order made from it belong to managers, directors and administrators.
         {"basket add", QStringLiteral("MDA"), QStringLiteral("actionPreorderInsertPrice"), basketRefused,
-         [](Demo &d, const SalesUser &u) { PreorderBasket::add(d.store, u, airFilter(), 2); }},
+         [](Demo &d, const ActingUser &u) { PreorderBasket::add(d.store, u, airFilter(), 2); }},
         {"basket clear", QStringLiteral("MDA"), QStringLiteral("actionPreorderClear"), basketRefused,
-         [](Demo &d, const SalesUser &u) { PreorderBasket::clear(d.store, u); }, putIntoBasket},
+         [](Demo &d, const ActingUser &u) { PreorderBasket::clear(d.store, u); }, putIntoBasket},
         {"order from basket", QStringLiteral("MDA"), QStringLiteral("actionPreorderInsertPrice"), basketRefused,
-         [](Demo &d, const SalesUser &u) { ClientOrders::placeFromBasket(d.store, u, d.sto, d.today); }, putIntoBasket},
+         [](Demo &d, const ActingUser &u) { ClientOrders::placeFromBasket(d.store, u, d.sto, d.today); }, putIntoBasket},
         {"order line delete", Every, {}, {},
-         [](Demo &d, const SalesUser &u) {
+         [](Demo &d, const ActingUser &u) {
              const OrderLine l = ClientOrders::lines(d.store, d.corp).value(0);
              ClientOrders::deleteLine(d.store, u, d.corp, {l.orderNr, l.orderDate, l.partNumber, l.state}, l.count, yes);
          }},
         {"issue reserved", Every, {}, {},
-         [](Demo &d, const SalesUser &u) { GoodsIssue::issueReserved(d.store, u, d.sto, d.today); }},
+         [](Demo &d, const ActingUser &u) { GoodsIssue::issueReserved(d.store, u, d.sto, d.today); }},
         {"issue hand-over basket", Every, {}, {},
-         [](Demo &d, const SalesUser &u) { GoodsIssue::issueBasket(d.store, u, d.sto, d.today); }},
+         [](Demo &d, const ActingUser &u) { GoodsIssue::issueBasket(d.store, u, d.sto, d.today); }},
         {"transport on a note", Every, {}, {},
-         [](Demo &d, const SalesUser &u) { GoodsIssue::addTransport(d.store, u, d.shop, issuedLine(d).key(), 1); }},
+         [](Demo &d, const ActingUser &u) { GoodsIssue::addTransport(d.store, u, d.shop, issuedLine(d).key(), 1); }},
         {"stock marking", Every, {}, {},
-         [](Demo &d, const SalesUser &) {
+         [](Demo &d, const ActingUser &) {
              const ReceivedLine l = issuedLine(d);
              StockMarking::Selection s{StockMarking::Mode::PayNote, d.shop, 0, {}, {}, l.note, l.issued, {}};
              QList<qint64> recnos;
@@ -177,51 +177,51 @@ QList<Case> cases()
              StockMarking::move(d.store, s, recnos);
          }},
         {"pay cash", Every, {}, {},
-         [](Demo &d, const SalesUser &u) { ClientPayments::payCash(d.store, u, d.shop, paymentBasket(d), d.today); }},
+         [](Demo &d, const ActingUser &u) { ClientPayments::payCash(d.store, u, d.shop, paymentBasket(d), d.today); }},
         {"pay bank", Every, {}, {},
-         [](Demo &d, const SalesUser &u) { ClientPayments::payBank(d.store, u, d.shop, paymentBasket(d), d.today); }},
+         [](Demo &d, const ActingUser &u) { ClientPayments::payBank(d.store, u, d.shop, paymentBasket(d), d.today); }},
         {"cancel a payment", QStringLiteral("D"), UserLevel::Right::paymentDelete, ClientPayments::cancelRefused(),
-         [](Demo &d, const SalesUser &u) {
+         [](Demo &d, const ActingUser &u) {
              const BankPaidLine l = ClientPayments::bankPaid(d.store, d.shop).value(0);
              if (!ClientPayments::cancelBank(d.store, u, d.shop, l.note, l.orderNr, l.partNumber, l.paid, yes))
                  throw StoreError(QStringLiteral("nothing cancelled"));
          }},
         {"return issued goods", Every, {}, {},
-         [](Demo &d, const SalesUser &u) {
+         [](Demo &d, const ActingUser &u) {
              const ReceivedLine l = issuedLine(d);
              ClientReturns::returnIssued(d.store, u, d.shop, l.note, l.partNumber, l.issued, l.due, yes);
          }},
         {"return bank-paid goods", Every, {}, {},
-         [](Demo &d, const SalesUser &u) {
+         [](Demo &d, const ActingUser &u) {
              const BankPaidLine l = ClientPayments::bankPaid(d.store, d.shop).value(0);
              ClientReturns::returnBank(d.store, u, d.shop, l.note, l.orderNr, l.partNumber, yes, d.today);
          }},
         {"client save", Every, {}, {},
-         [](Demo &d, const SalesUser &u) {
+         [](Demo &d, const ActingUser &u) {
              ClientRecord c;
              c.name = QStringLiteral("Новый клиент");
              c.type = QStringLiteral("СТО");
              Clients::save(d.store, u, c);
          }},
         {"client delete", QStringLiteral("A"), UserLevel::Right::clientDelete, SalesRights::clientDeleteRefused(),
-         [](Demo &d, const SalesUser &u) { Clients::remove(d.store, u, d.clientNamed(QStringLiteral("Удаляемый")), yes); },
-         [](Demo &d, const SalesUser &) {
+         [](Demo &d, const ActingUser &u) { Clients::remove(d.store, u, d.clientNamed(QStringLiteral("Удаляемый")), yes); },
+         [](Demo &d, const ActingUser &) {
              RowWriter::insert(d.store, QStringLiteral("clients"),
                                {{QStringLiteral("NAME"), QStringLiteral("Удаляемый")}, {QStringLiteral("TYPE"), QStringLiteral("СТО")}});
          }},
         {"discount within the cap", Every, {}, {},
-         [](Demo &d, const SalesUser &u) {
+         [](Demo &d, const ActingUser &u) {
              ClientDiscounts::save(d.store, u, {d.corp, QStringLiteral("FLT"), QStringLiteral("AVT"), {}, 20, {}}, std::nullopt);
          }},
         // FLT of AVT grants 25 % and the limit is 5: above 20 % only the director may go.
         {"discount above the cap", QStringLiteral("D"), UserLevel::Right::discountAboveCap, {},
-         [](Demo &d, const SalesUser &u) {
+         [](Demo &d, const ActingUser &u) {
              ClientDiscounts::save(d.store, u, {d.corp, QStringLiteral("FLT"), QStringLiteral("AVT"), {}, 25, {}}, std::nullopt);
          }},
 
         // Purchasing books: accountants, directors and administrators.
         {"incoming invoice add", QStringLiteral("BDA"), QStringLiteral("actionPostuplenie"), IncomingInvoices::rightsRefused(),
-         [](Demo &d, const SalesUser &u) {
+         [](Demo &d, const ActingUser &u) {
              InvoiceInput in;
              in.date = d.today;
              in.supplier = QStringLiteral("AVT");
@@ -229,53 +229,53 @@ QList<Case> cases()
              IncomingInvoices::add(d.store, u, QStringLiteral("ПР"), in, d.today);
          }},
         {"incoming invoice line", QStringLiteral("BDA"), QStringLiteral("actionPostuplenie"), IncomingInvoices::rightsRefused(),
-         [](Demo &d, const SalesUser &u) {
+         [](Demo &d, const ActingUser &u) {
              IncomingInvoices::postLine(d.store, u, firstInvoice(d),
                                         {QStringLiteral("C 2029"), QStringLiteral("FLT"), 3, Money::parse(QStringLiteral("110.00")), {}});
          }},
         {"invoice import", QStringLiteral("BDA"), QStringLiteral("actionPostuplenie"), IncomingInvoices::rightsRefused(),
-         [](Demo &d, const SalesUser &u) {
+         [](Demo &d, const ActingUser &u) {
              InvoiceImport::run(d.store, u, firstInvoice(d), QDir(d.home.importDir()).filePath(QStringLiteral("none.txt")),
                                 d.home.importDir());
          },
          {}, false},
         {"supplier return note", QStringLiteral("BDA"), QStringLiteral("actionVozvrat"), BookRules::rightRefused(QStringLiteral("actionVozvrat")),
-         [](Demo &d, const SalesUser &u) { SupplierReturns::create(d.store, u, QStringLiteral("ВР"), QStringLiteral("AVT"), d.today); }},
+         [](Demo &d, const ActingUser &u) { SupplierReturns::create(d.store, u, QStringLiteral("ВР"), QStringLiteral("AVT"), d.today); }},
         {"supplier return units", QStringLiteral("BDA"), QStringLiteral("actionVozvrat"), BookRules::rightRefused(QStringLiteral("actionVozvrat")),
-         [](Demo &d, const SalesUser &u) {
+         [](Demo &d, const ActingUser &u) {
              const ReturnNote n = SupplierReturns::list(d.store, QStringLiteral("ВН"), QStringLiteral("AVT")).value(0);
              SupplierReturns::addAll(d.store, u, n.key, QStringLiteral("BKR6E"));
          },
-         [](Demo &d, const SalesUser &) {
+         [](Demo &d, const ActingUser &) {
              SupplierReturns::create(d.store, {QStringLiteral("Admin"), UserLevel::Admin}, QStringLiteral("ВН"),
                                      QStringLiteral("AVT"), d.today);
          }},
         {"supplier payment", QStringLiteral("BDA"), QStringLiteral("actionOplPostav"), BookRules::rightRefused(QStringLiteral("actionOplPostav")),
-         [](Demo &d, const SalesUser &u) {
+         [](Demo &d, const ActingUser &u) {
              SupplierPayments::add(d.store, u, QStringLiteral("AVT"), SupplierPayments::bank(), d.today, Money::fromInt(100));
          }},
         {"expense", QStringLiteral("BDA"), QStringLiteral("actionBuhRashod"), BookRules::rightRefused(QStringLiteral("actionBuhRashod")),
-         [](Demo &d, const SalesUser &u) {
+         [](Demo &d, const ActingUser &u) {
              Expenses::add(d.store, u, Expenses::requireItem(d.store, QStringLiteral("01/01")), QStringLiteral("РР"), d.today,
                            Money::fromInt(100));
          }},
         {"minimum stock row", Every, {}, {},
-         [](Demo &d, const SalesUser &u) {
+         [](Demo &d, const ActingUser &u) {
              MinimumStock::save(d.store, u, {QStringLiteral("AVT"), QStringLiteral("C 2029"), QStringLiteral("FLT")}, 3);
          }},
         {"minimum stock order", Every, {}, {},
-         [](Demo &d, const SalesUser &u) { MinimumStock::replenish(d.store, u, QStringLiteral("AVT"), d.today); }},
+         [](Demo &d, const ActingUser &u) { MinimumStock::replenish(d.store, u, QStringLiteral("AVT"), d.today); }},
         {"lost demand purge", QStringLiteral("DA"), QStringLiteral("actionReportsLostDemand"), LostDemand::refusedText(),
-         [](Demo &d, const SalesUser &u) { LostDemand::purgeBefore(d.store, u, d.today.addDays(1)); }},
+         [](Demo &d, const ActingUser &u) { LostDemand::purgeBefore(d.store, u, d.today.addDays(1)); }},
         {"lost demand into minimum stock", QStringLiteral("DA"), QStringLiteral("actionReportsLostDemand"),
          LostDemand::refusedText(),
-         [](Demo &d, const SalesUser &u) {
+         [](Demo &d, const ActingUser &u) {
              const LostDemand::Line line{QStringLiteral("C2029"), LostDemand::Kind::NotBought, QStringLiteral("0000000002"),
                                          {}, 1, {}};
              LostDemandHandOver::handOver(d.store, u, line, {QStringLiteral("AVT"), QStringLiteral("C 2029"), QStringLiteral("FLT")}, 2);
          }},
         {"supplier order dispatch", QStringLiteral("MDA"), QStringLiteral("actSendOrders"), SupplierOrders::refusedText(),
-         [](Demo &d, const SalesUser &u) {
+         [](Demo &d, const ActingUser &u) {
              // A directory per level: the files of an earlier case outlive its rolled-back rows.
              const QString dir = QDir(d.home.ordersDir()).filePath(letterOf(u));
              QDir().mkpath(dir);
@@ -284,7 +284,7 @@ QList<Case> cases()
 
         // Catalogue and exchange.
         {"cross import", QStringLiteral("MDA"), QStringLiteral("actImportCross"), CrossImport::refusedText(),
-         [](Demo &d, const SalesUser &u) {
+         [](Demo &d, const ActingUser &u) {
              const QString file = QDir(d.home.importDir()).filePath(CrossExchangeFile::fileName());
              QFile::remove(file);
              CrossExchangeFile::build(file, {QStringLiteral("1\tNEW-1"), QStringLiteral("1\tNEW-2")});
@@ -292,34 +292,34 @@ QList<Case> cases()
              CrossImport(d.store, u.level, listener).run(file);
          }},
         {"re-crossing", QStringLiteral("MDA"), QStringLiteral("actionCrossing"), Recrossing::refusedText(),
-         [](Demo &d, const SalesUser &u) { Recrossing::run(d.store, u.level, d.home.reportsDir()); },
-         [](Demo &d, const SalesUser &) {
+         [](Demo &d, const ActingUser &u) { Recrossing::run(d.store, u.level, d.home.reportsDir()); },
+         [](Demo &d, const ActingUser &) {
              SqlQuery(d.store, QStringLiteral("UPDATE \"cross\" SET CROSSNUMBER = '0000000077' WHERE PARTNUMBER = 'BKR6E'")).exec();
          }},
         {"group import", QStringLiteral("MDA"), QStringLiteral("actImportUNG"), {},
-         [](Demo &d, const SalesUser &u) {
+         [](Demo &d, const ActingUser &u) {
              const QString file = writeCp1251(QDir(d.home.importDir()).filePath(QStringLiteral("g.ung")),
                                               {QStringLiteral("unigroup\tAVT\tАвтотехнология\t01.03.2026"),
                                                QStringLiteral("FLT\t\t26")});
              GroupExchange::importFile(d.store, u.level, file, d.home.importDir());
          }},
         {"client import", QStringLiteral("A"), QStringLiteral("actImportClients"), ClientImport::refusedText(),
-         [](Demo &d, const SalesUser &u) {
+         [](Demo &d, const ActingUser &u) {
              const QString file = writeCp1251(QDir(d.home.importDir()).filePath(QStringLiteral("clients.txt")),
                                               {QStringLiteral("Петренко\t\tЧастное лицо")});
              ClientImport::run(d.store, u, file, [](const QString &, const QString &) {});
          }},
         {"stock import", QStringLiteral("A"), QStringLiteral("actImportFromAMOB"), AmobImport::refusedText(),
-         [](Demo &d, const SalesUser &u) {
+         [](Demo &d, const ActingUser &u) {
              AmobImport::run(d.store, u.level, QDir(d.home.importDir()).filePath(AmobImport::tableFileName()));
          },
          {}, false},
         {"group directory edit", QStringLiteral("DA"), UserLevel::Right::groupsEdit, {},
-         [](Demo &d, const SalesUser &u) {
+         [](Demo &d, const ActingUser &u) {
              Groups::insert(d.store, u.level, {QStringLiteral("NEWG"), QStringLiteral("AVT"), QStringLiteral("Новая"), 10, 0, {}});
          }},
         {"product group change", QStringLiteral("A"), QStringLiteral("actionChangeGroup"), {},
-         [](Demo &d, const SalesUser &u) {
+         [](Demo &d, const ActingUser &u) {
              Groups::changeGroup(d.store, u.level,
                                  {QStringLiteral("AVT"), QStringLiteral("W 712/75"), QStringLiteral("FLT"), QStringLiteral("BRK")});
          }},
@@ -327,22 +327,22 @@ QList<Case> cases()
         // The console writes through a connection of its own, outside the case's transaction: opening it is
         // where the level is checked.
         {"SQL console", QStringLiteral("A"), QStringLiteral("actSQLAdmin"), SqlConsole::refusedText(),
-         [](Demo &d, const SalesUser &u) { SqlConsole::openAs(d.store.config(), u.level); },
+         [](Demo &d, const ActingUser &u) { SqlConsole::openAs(d.store.config(), u.level); },
          {}, false},
 
         // Settings and users.
         {"firm settings", QStringLiteral("BDA"), UserLevel::Right::setupPageGeneral, {},
-         [](Demo &d, const SalesUser &u) {
+         [](Demo &d, const ActingUser &u) {
              Firms::saveSettings(d.store, u.level, {{QStringLiteral("NAMESHORT"), QStringLiteral("ТОВ \"Нова назва\"")}});
          }},
         {"user add", QStringLiteral("DA"), UserLevel::Right::usersAddDelete, {},
-         [](Demo &d, const SalesUser &u) {
+         [](Demo &d, const ActingUser &u) {
              UserAccounts::save(d.store, u.name, u.level, std::nullopt, {QStringLiteral("novak"), QStringLiteral("Новак"), UserLevel::Manager},
                                 {QString(), QStringLiteral("pw1"), QStringLiteral("pw1")});
          }},
         // The director must type the old password of a user; only the administrator sets one without it.
         {"password without the old one", QStringLiteral("A"), UserLevel::Right::passwordWithoutOld, {},
-         [](Demo &d, const SalesUser &u) {
+         [](Demo &d, const ActingUser &u) {
              const auto r = UserAccounts::save(d.store, u.name, u.level, QStringLiteral("petrenko"),
                                                {QStringLiteral("petrenko"), QStringLiteral("Петренко О.В."), UserLevel::Manager},
                                                {QString(), QStringLiteral("pw2"), QStringLiteral("pw2")});
@@ -350,14 +350,14 @@ QList<Case> cases()
                  throw UserError(UserAccounts::oldPasswordWrongText());
          }},
         {"user delete", QStringLiteral("DA"), UserLevel::Right::usersAddDelete, {},
-         [](Demo &d, const SalesUser &u) { UserAccounts::remove(d.store, u.name, u.level, QStringLiteral("petrenko"), yes); }},
+         [](Demo &d, const ActingUser &u) { UserAccounts::remove(d.store, u.name, u.level, QStringLiteral("petrenko"), yes); }},
     };
 }
 
 // The demo users of each level, and one whose level letter is blank.
-const QList<SalesUser> &users()
+const QList<ActingUser> &users()
 {
-    static const QList<SalesUser> list = {{QStringLiteral("ivanov"), UserLevel::Manager},
+    static const QList<ActingUser> list = {{QStringLiteral("ivanov"), UserLevel::Manager},
                                           {QStringLiteral("buh"), UserLevel::Accountant},
                                           {QStringLiteral("director"), UserLevel::Director},
                                           {QStringLiteral("Admin"), UserLevel::Admin},
@@ -391,7 +391,7 @@ TEST_P(RightsMatrixTest, EveryOperationFollowsTheGateTable)
     d.corp = d.clientNamed(QStringLiteral("ТОВ"));
 
     for (const Case &c : cases()) {
-        for (const SalesUser &u : users()) {
+        for (const ActingUser &u : users()) {
             const bool granted = c.granted.contains(letterOf(u));
             SCOPED_TRACE(std::string(c.what) + " as " + letterOf(u).toStdString());
             if (!c.gate.isEmpty()) {

@@ -72,7 +72,7 @@ TEST_P(ClientDirectoryTest, OnlyTheAdministratorDeletesAndNeverTheShop)
 {
     QStringList asked;
     auto answer = [&](bool yes) { return [&asked, yes](const QString &q) { asked << q; return yes; }; };
-    for (const SalesUser &u : {manager(), director(), accountant()})
+    for (const ActingUser &u : {manager(), director(), accountant()})
         EXPECT_THROW(Clients::remove(store(), u, person, answer(true)), UserError) << u.level.toStdString();
     EXPECT_FALSE(Clients::remove(store(), admin(), 0, answer(true)));
     EXPECT_TRUE(asked.isEmpty());
@@ -127,7 +127,7 @@ TEST_P(ClientDirectoryTest, DiscountSaveAppliesTheCapExceptForTheDirector)
 
 TEST_P(ClientDirectoryTest, DiscountsForAllGroupsUseTheCapOrTheDirectorsFullDiscount)
 {
-    struct Case { SalesUser user; int koef; const char *supplier; QList<int> expected; };
+    struct Case { ActingUser user; int koef; const char *supplier; QList<int> expected; };
     // Groups in code order: BRAKES/AVT 27 (cap 22), FILTERS/AVT 30 (25), FILTERS/ELT 20 (15), LAMPS/AVT 3 (0).
     const Case cases[] = {
         {manager(), 50, "", {11, 12, 8, 0}},   // 12.5 -> 12 and 7.5 -> 8: halves to even

@@ -136,7 +136,7 @@ TEST_P(PaymentsTest, OnlyADirectorCancelsAPaymentAndNotOfAReturnedLine)
     const Payment cash = ClientPayments::payCash(store(), manager(), motor,
                                                  ClientPayments::basket(store(), motor).recnos(), day(7));
     const QString before = snapshot();
-    for (const SalesUser &u : {manager(), accountant(), admin()})
+    for (const ActingUser &u : {manager(), accountant(), admin()})
         EXPECT_EQ(refusal([&] {
                       ClientPayments::cancelCash(store(), u, motor, QStringLiteral("1"), QStringLiteral("W712"), day(7),
                                                  yes);
@@ -322,7 +322,7 @@ TEST_P(ReturnsTest, APaidReturnFailingHalfWayLeavesNothingAndCanBeRetried)
     const Payment p = ClientPayments::payCash(store(), manager(), motor,
                                               ClientPayments::basket(store(), motor).recnos(), day(7));
     const QString before = snapshot();
-    const SalesUser tooLong{QStringLiteral("a-very-long-login-name"), QStringLiteral("M")};
+    const ActingUser tooLong{QStringLiteral("a-very-long-login-name"), QStringLiteral("M")};
     EXPECT_THROW(ClientReturns::returnCash(store(), tooLong, motor, p.cheque, QStringLiteral("W712"), yes, day(9)),
                  StoreError);
     EXPECT_EQ(snapshot(), before);

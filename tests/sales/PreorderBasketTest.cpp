@@ -78,12 +78,12 @@ TEST_P(PreorderBasketTest, QuantityRangeAndLevelsWithoutBasketAreRefused)
     B::add(store(), manager(), oilFilter(), 10000);
     EXPECT_THROW(B::setCount(store(), manager(), {QStringLiteral("W712"), QStringLiteral("FILTERS"), QStringLiteral("AVT")}, 0),
                  UserError);
-    for (const SalesUser &u : {accountant(), SalesUser{QStringLiteral("nobody"), QString()}}) {
+    for (const ActingUser &u : {accountant(), ActingUser{QStringLiteral("nobody"), QString()}}) {
         EXPECT_THROW(B::add(store(), u, lamp(), 1), UserError);
         EXPECT_THROW(B::view(store(), u, person), UserError);
         EXPECT_THROW(B::clear(store(), u), UserError);
     }
-    for (const SalesUser &u : {admin(), director()})
+    for (const ActingUser &u : {admin(), director()})
         EXPECT_NO_THROW(B::add(store(), u, lamp(), 1));
 }
 

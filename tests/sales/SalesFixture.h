@@ -16,11 +16,11 @@ class SalesTest : public EngineTest
 protected:
     void SetUp() override;
 
-    static SalesUser manager() { return {QStringLiteral("ivanov"), QStringLiteral("M")}; }
-    static SalesUser manager2() { return {QStringLiteral("petrenko"), QStringLiteral("M")}; }
-    static SalesUser director() { return {QStringLiteral("director"), QStringLiteral("D")}; }
-    static SalesUser admin() { return {QStringLiteral("Admin"), QStringLiteral("A")}; }
-    static SalesUser accountant() { return {QStringLiteral("buh"), QStringLiteral("B")}; }
+    static ActingUser manager() { return {QStringLiteral("ivanov"), QStringLiteral("M")}; }
+    static ActingUser manager2() { return {QStringLiteral("petrenko"), QStringLiteral("M")}; }
+    static ActingUser director() { return {QStringLiteral("director"), QStringLiteral("D")}; }
+    static ActingUser admin() { return {QStringLiteral("Admin"), QStringLiteral("A")}; }
+    static ActingUser accountant() { return {QStringLiteral("buh"), QStringLiteral("B")}; }
 
     static PriceLine oilFilter();  // AVT / FILTERS, 120.345 -> 120.35
     static PriceLine brakePads();  // AVT / BRAKES, 800.00

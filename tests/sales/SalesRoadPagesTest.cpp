@@ -1,16 +1,16 @@
 #include "SalesRoadFixture.h"
 
 #include "apps/gui/SalesRoadWiring.h"
-#include "sales/ui/ClientsOrdersPage.h"
+#include "documents/ReportProject.h"
 #include "sales/ClientPayments.h"
 #include "sales/ClientReturns.h"
 #include "sales/CurrentClient.h"
 #include "sales/GoodsIssue.h"
+#include "sales/ui/ClientsOrdersPage.h"
 #include "sales/ui/IssuePages.h"
 #include "sales/ui/PaymentPages.h"
 #include "sales/ui/TformClients.h"
 #include "sales/ui/TformSklMark.h"
-#include "documents/ReportProject.h"
 #include "shell/ui/ColumnSizer.h"
 #include "store/SqlQuery.h"
 #include "store/UnitTransitions.h"
@@ -62,7 +62,7 @@ protected:
 
     FakeDialogs dialogs;
     CurrentClient client;
-    SalesUser user = manager();
+    ActingUser user = manager();
     std::unique_ptr<SalesRoadContext> ctx;
     QStringList printed;
     QVariantMap printedKeys;

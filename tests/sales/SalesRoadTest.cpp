@@ -145,7 +145,7 @@ TEST_P(GoodsIssueTest, AnIssueFailingHalfWayLeavesTheStoreUnchanged)
     reserve(motor, 11, orderDate, QStringLiteral("W712"), 2, QStringLiteral("100"));
     const QString before = snapshot();
     // The log row of the second step refuses a login name wider than its column.
-    const SalesUser tooLong{QStringLiteral("a-very-long-login-name"), QStringLiteral("M")};
+    const ActingUser tooLong{QStringLiteral("a-very-long-login-name"), QStringLiteral("M")};
     EXPECT_THROW(GoodsIssue::issueReserved(store(), tooLong, motor, day(5)), StoreError);
     EXPECT_EQ(snapshot(), before);
 }

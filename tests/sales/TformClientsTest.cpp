@@ -26,7 +26,7 @@
 class TformClientsTest : public SalesTest
 {
 protected:
-    std::unique_ptr<TformClients> open(const SalesUser &user, qint64 current)
+    std::unique_ptr<TformClients> open(const ActingUser &user, qint64 current)
     {
         client.setId(current);
         ClientsWindowHooks hooks;

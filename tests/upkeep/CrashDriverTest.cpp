@@ -43,8 +43,8 @@ const char *const ChildEnv = "DETALIX_CRASH_CHILD";
 // Fixed, so that the order files and dates of every run of one day compare byte for byte.
 QDateTime fixedNow() { return QDateTime(QDate::currentDate(), QTime(10, 0)); }
 
-const SalesUser Manager{QStringLiteral("ivanov"), QStringLiteral("M")};
-const SalesUser Admin{QStringLiteral("Admin"), QStringLiteral("A")};
+const ActingUser Manager{QStringLiteral("ivanov"), QStringLiteral("M")};
+const ActingUser Admin{QStringLiteral("Admin"), QStringLiteral("A")};
 
 // --- the child -------------------------------------------------------------------------------------------
 

@@ -12,7 +12,7 @@
 
 #include <QCoreApplication>
 
-SalesUser cliUser(CliContext &ctx)
+ActingUser cliUser(CliContext &ctx)
 {
     const QString name = ctx.args.option(QStringLiteral("user"));
     if (name.isEmpty())

@@ -15,7 +15,7 @@ class ReportProject;
 
 // The user a command acts as: --user NAME, the password from DETALIX_PASSWORD or a prompt (never from the
 // command line). His level decides what the core operation lets him do.
-SalesUser cliUser(CliContext &ctx);
+ActingUser cliUser(CliContext &ctx);
 // The option's text; a missing or empty option is an error.
 QString cliRequired(CliContext &ctx, const char *option);
 // A whole number; a missing option gives the default when there is one.

@@ -157,7 +157,7 @@ const CliCommand importCrossCommand(
         if (!QStringList{QStringLiteral("add"), QStringLiteral("new"), QStringLiteral("skip"), QStringLiteral("merge"),
                          QStringLiteral("stop")}.contains(mode))
             throw UserError(QStringLiteral("--on-conflict: ожидается add, new, skip, merge или stop"));
-        const SalesUser user = cliUser(ctx);
+        const ActingUser user = cliUser(ctx);
         const QString file = ctx.args.option(QStringLiteral("file"),
                                              QDir(ctx.home().importDir()).filePath(CrossExchangeFile::fileName()));
         Store &store = ctx.store();
@@ -175,7 +175,7 @@ const CliCommand recrossCommand(
     "recross", "recross --user NAME", "кроссировка товара: выровнять номера замен склада, прихода и прайсов по справочнику "
                           "(журнал reports/cross_change.txt)",
     [](CliContext &ctx) {
-        const SalesUser user = cliUser(ctx);
+        const ActingUser user = cliUser(ctx);
         ctx.home().createWorkingDirs();
         const RecrossingResult r = Recrossing::run(ctx.store(), user.level, ctx.home().reportsDir());
         ctx.out << "Этап 1:\t" << r.stage1 << "\nЭтап 2:\t" << r.stage2 << "\nЖурнал:\t"

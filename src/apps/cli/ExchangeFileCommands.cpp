@@ -20,7 +20,7 @@ QString oneLine(QString text) { return text.replace(QLatin1Char('\r'), QLatin1Ch
 int runExport(CliContext &ctx)
 {
     const QString kind = ctx.args.positional(0);
-    const SalesUser user = cliUser(ctx);
+    const ActingUser user = cliUser(ctx);
     const CliConfirm confirm = cliConfirm(ctx);
     Store &store = ctx.store();
     ctx.home().createWorkingDirs();
@@ -55,7 +55,7 @@ const CliCommand importUngCommand(
     "import-ung", "import-ung --user NAME FILE [--yes]",
     "загрузить группы и скидки поставщика (UNIGROUP); ошибки строк пишутся в import/errors_g.log",
     [](CliContext &ctx) {
-        const SalesUser user = cliUser(ctx);
+        const ActingUser user = cliUser(ctx);
         const CliConfirm confirm = cliConfirm(ctx);
         const QString file = ctx.args.positional(0);
         if (file.isEmpty())
@@ -82,7 +82,7 @@ const CliCommand importAmobCommand(
     "import-amob", "import-amob --user NAME [FILE]",
     "принять остатки из таблицы xmag2.dbf (по умолчанию в import/) приходными накладными поставщика ELIT",
     [](CliContext &ctx) {
-        const SalesUser user = cliUser(ctx);
+        const ActingUser user = cliUser(ctx);
         QString file = ctx.args.positional(0);
         if (file.isEmpty())
             file = QDir(ctx.home().importDir()).filePath(AmobImport::tableFileName());
@@ -103,7 +103,7 @@ const CliCommand importAmobCommand(
 const CliCommand importClientsCommand(
     "import-clients", "import-clients --user NAME FILE",
     "добавить клиентов из текстового файла (Windows-1251, поля через TAB)", [](CliContext &ctx) {
-        const SalesUser user = cliUser(ctx);
+        const ActingUser user = cliUser(ctx);
         const QString file = ctx.args.positional(0);
         if (file.isEmpty())
             throw UserError(QStringLiteral("Не задан файл клиентов"));

@@ -68,7 +68,7 @@ const CliCommand invoiceAdd(
     "invoice-add --user NAME --type ПР|ПН --supplier CODE --supplier-number X --date dd.MM.yyyy [--delay DAYS] "
     "[--transport AMOUNT] [--vat AMOUNT]",
     "завести приходную накладную; печатает ее номер и итоги", [](CliContext &ctx) {
-        const SalesUser user = cliUser(ctx);
+        const ActingUser user = cliUser(ctx);
         const QString type = cliRequired(ctx, "type").toUpper();
         const InvoiceKey key = IncomingInvoices::add(ctx.store(), user, type, headerInput(ctx, InvoiceInput{}),
                                                      QDate::currentDate());
@@ -82,7 +82,7 @@ const CliCommand invoiceEdit(
     "invoice-edit INV --user NAME [--supplier CODE] [--supplier-number X] [--date dd.MM.yyyy] [--delay DAYS] "
     "[--transport AMOUNT] [--vat AMOUNT]",
     "изменить заголовок приходной накладной (не заданное остается)", [](CliContext &ctx) {
-        const SalesUser user = cliUser(ctx);
+        const ActingUser user = cliUser(ctx);
         const InvoiceKey key = invoiceArg(ctx);
         const InvoiceHeader h = *IncomingInvoices::find(ctx.store(), key);
         const InvoiceInput base{h.key.date, h.supplier, h.supplierNumber, h.delay, h.transport, h.vat};
@@ -96,7 +96,7 @@ const CliCommand invoiceEdit(
 const CliCommand invoiceDelete(
     "invoice-delete", "invoice-delete INV --user NAME [--yes]", "удалить приходную накладную без товара",
     [](CliContext &ctx) {
-        const SalesUser user = cliUser(ctx);
+        const ActingUser user = cliUser(ctx);
         const InvoiceKey key = invoiceArg(ctx);
         if (!IncomingInvoices::remove(ctx.store(), user, key, cliConfirm(ctx)))
             return 1;
@@ -108,7 +108,7 @@ const CliCommand invoiceDelete(
 const CliCommand invoiceLine(
     "invoice-line", "invoice-line INV --user NAME --part P --group G --count N --price AMOUNT [--price-vat AMOUNT]",
     "оприходовать строку товара: заполняет ожидающие заказы, остальное на склад", [](CliContext &ctx) {
-        const SalesUser user = cliUser(ctx);
+        const ActingUser user = cliUser(ctx);
         const InvoiceKey key = invoiceArg(ctx);
         LineInput in;
         in.partNumber = cliRequired(ctx, "part").toUpper();
@@ -131,7 +131,7 @@ const CliCommand invoiceLine(
 const CliCommand invoiceLinePrice(
     "invoice-line-price", "invoice-line-price INV --user NAME --part P --group G --price AMOUNT [--price-vat AMOUNT]",
     "изменить цену строки накладной и себестоимость всех ее единиц", [](CliContext &ctx) {
-        const SalesUser user = cliUser(ctx);
+        const ActingUser user = cliUser(ctx);
         const InvoiceKey key = invoiceArg(ctx);
         std::optional<Money> withVat;
         if (ctx.args.has(QStringLiteral("price-vat")))
@@ -145,7 +145,7 @@ const CliCommand invoiceLinePrice(
 const CliCommand invoiceLineDelete(
     "invoice-line-delete", "invoice-line-delete INV --user NAME --part P --group G",
     "удалить строку накладной, если весь ее товар на складе", [](CliContext &ctx) {
-        const SalesUser user = cliUser(ctx);
+        const ActingUser user = cliUser(ctx);
         const InvoiceKey key = invoiceArg(ctx);
         IncomingInvoices::deleteLine(ctx.store(), user, key, cliRequired(ctx, "part").toUpper(),
                                      cliRequired(ctx, "group"));
@@ -157,7 +157,7 @@ const CliCommand invoiceLineDelete(
 const CliCommand invoiceImport(
     "invoice-import", "invoice-import INV FILE --user NAME",
     "загрузить товар в накладную из файла (TAB, Windows-1251); ошибки в import/errorprih.log", [](CliContext &ctx) {
-        const SalesUser user = cliUser(ctx);
+        const ActingUser user = cliUser(ctx);
         const InvoiceKey key = invoiceArg(ctx);
         const QString file = ctx.args.positional(1);
         if (file.isEmpty())
@@ -206,7 +206,7 @@ int runExport(CliContext &ctx)
     const InvoiceExports::Action *action = InvoiceExports::action(ctx.args.positional(0));
     if (!action)
         throw UserError(QStringLiteral("Неизвестное действие выгрузки %1").arg(ctx.args.positional(0)));
-    const SalesUser user = cliUser(ctx);
+    const ActingUser user = cliUser(ctx);
     const QDate today = QDate::currentDate();
     std::optional<InvoiceKey> invoice;
     if (action->kind == InvoiceExports::Kind::CurrentInvoice)

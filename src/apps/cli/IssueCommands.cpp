@@ -23,7 +23,7 @@ const CliCommand issueCommand(
     "выдать клиенту на новой расходной накладной все зарезервированное (\"Выдать всё\"); --basket: корзину "
     "\"К получению\"",
     [](CliContext &ctx) {
-        const SalesUser user = cliUser(ctx);
+        const ActingUser user = cliUser(ctx);
         const qint64 client = cliClient(ctx);
         const QDate today = QDate::currentDate();
         printNote(ctx, ctx.args.has(QStringLiteral("basket"))
@@ -37,7 +37,7 @@ const CliCommand transportCommand(
     "transport-add", "transport-add --user U --client ID --note N --issued D --due D --count K",
     "добавить в расходную накладную K транспортных расходов",
     [](CliContext &ctx) {
-        const SalesUser user = cliUser(ctx);
+        const ActingUser user = cliUser(ctx);
         const qint64 client = cliClient(ctx);
         const NoteKey note{cliRequired(ctx, "note"), cliDate(ctx, "issued"), cliDate(ctx, "due")};
         const QList<qint64> added =

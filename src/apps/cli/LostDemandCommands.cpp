@@ -13,7 +13,7 @@ const CliCommand lostDemandCommand(
     "неудовлетворенный спрос за период: номера, которые искали и не купили, по числу запросов; "
     "--purge-before удаляет записи поисков до даты",
     [](CliContext &ctx) {
-        const SalesUser user = cliUser(ctx);
+        const ActingUser user = cliUser(ctx);
         const bool purge = ctx.args.has(QStringLiteral("purge-before"));
         if (purge) {
             const int gone = LostDemand::purgeBefore(ctx.store(), user, cliDate(ctx, "purge-before"));

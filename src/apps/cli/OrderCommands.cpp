@@ -50,7 +50,7 @@ const CliCommand orderPlace(
     "оформить заказ клиента из корзины пользователя: свободный товар со склада резервируется (R), "
     "недостающий заказывается у поставщика (Z)",
     [](CliContext &ctx) {
-        const SalesUser user = cliUser(ctx);
+        const ActingUser user = cliUser(ctx);
         const qint64 id = cliClient(ctx);
         const QDate today = QDate::currentDate();
         if (ClientOrders::hasOverduePayment(ctx.store(), id, today))
@@ -71,7 +71,7 @@ const CliCommand orderDelete(
     "order-delete", "order-delete --user NAME --client ID --order N --date dd.MM.yyyy --part P --state R|Z|W [--yes]",
     "удалить строку заказа клиента: R возвращается на склад, Z и W удаляются",
     [](CliContext &ctx) {
-        const SalesUser user = cliUser(ctx);
+        const ActingUser user = cliUser(ctx);
         const qint64 id = cliClient(ctx);
         const OrderLineKey key{cliInt(ctx, "order"), cliDate(ctx, "date"), cliRequired(ctx, "part"),
                                state(cliRequired(ctx, "state"))};
@@ -101,7 +101,7 @@ const CliCommand minstockSet(
     "minstock-set", "minstock-set --user NAME --supplier S --part P --group G --min N",
     "добавить товар в минимум склада поставщика или изменить его минимальное количество",
     [](CliContext &ctx) {
-        const SalesUser user = cliUser(ctx);
+        const ActingUser user = cliUser(ctx);
         MinimumStock::save(ctx.store(), user, minStockKey(ctx), count(ctx, "min"));
         return 0;
     });
@@ -110,7 +110,7 @@ const CliCommand minstockDelete(
     "minstock-delete", "minstock-delete --user NAME --supplier S --part P --group G [--yes]",
     "удалить товар из минимума склада",
     [](CliContext &ctx) {
-        const SalesUser user = cliUser(ctx);
+        const ActingUser user = cliUser(ctx);
         const MinStockKey key = minStockKey(ctx);
         bool asked = false;
         const Confirm confirm = cliConfirm(ctx);
@@ -137,7 +137,7 @@ const CliCommand minstockOrder(
     "minstock-order", "minstock-order --user NAME --supplier S",
     "«В заказ»: заказать у поставщика недостающее до минимума склада",
     [](CliContext &ctx) {
-        const SalesUser user = cliUser(ctx);
+        const ActingUser user = cliUser(ctx);
         const ReplenishResult r =
             MinimumStock::replenish(ctx.store(), user, cliRequired(ctx, "supplier"), QDate::currentDate());
         for (const QString &w : r.warnings)
@@ -153,7 +153,7 @@ const CliCommand sendOrders(
     "send-orders", "send-orders --user NAME [--yes]",
     "«Заказы поставщикам»: файлы заказов в orders/, товар из Z переходит в W",
     [](CliContext &ctx) {
-        const SalesUser user = cliUser(ctx);
+        const ActingUser user = cliUser(ctx);
         if (!cliConfirm(ctx)(SupplierOrders::question()))
             return 1;
         const DispatchResult r =

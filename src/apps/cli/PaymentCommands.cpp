@@ -11,7 +11,7 @@ const CliCommand payCommand(
     "pay", "pay --user U --client ID (--cash | --bank --date D)",
     "оплатить корзину \"К оплате\" наличными (новый чек) или по безналичному расчету на дату",
     [](CliContext &ctx) {
-        const SalesUser user = cliUser(ctx);
+        const ActingUser user = cliUser(ctx);
         const qint64 client = cliClient(ctx);
         const bool cash = ctx.args.has(QStringLiteral("cash"));
         if (cash == ctx.args.has(QStringLiteral("bank")))
@@ -37,7 +37,7 @@ const CliCommand payCancelCommand(
     "pay-cancel", "pay-cancel --user U --client ID (--cheque N | --note N --order N) --part P --date D [--yes]",
     "отменить оплату строки (только директор): товар возвращается в \"Получено\"",
     [](CliContext &ctx) {
-        const SalesUser user = cliUser(ctx);
+        const ActingUser user = cliUser(ctx);
         const qint64 client = cliClient(ctx);
         const QString part = cliRequired(ctx, "part");
         const QDate date = cliDate(ctx, "date");
@@ -65,7 +65,7 @@ const CliCommand returnCommand(
     "--order N --part P) [--yes]",
     "возврат товара клиентом: неоплаченного на склад, оплаченного наличными или по безналу",
     [](CliContext &ctx) {
-        const SalesUser user = cliUser(ctx);
+        const ActingUser user = cliUser(ctx);
         const qint64 client = cliClient(ctx);
         const QString part = cliRequired(ctx, "part");
         const CliConfirm confirm = cliConfirm(ctx);

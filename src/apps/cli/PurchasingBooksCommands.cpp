@@ -102,8 +102,8 @@ QString noteOr(CliContext &ctx, const QString &current)
 struct BookCommands
 {
     BookDocument (*require)(Store &, const QString &);
-    BookDocument (*edit)(Store &, const SalesUser &, const BookDocument &, const QDate &, Money, const QString &);
-    bool (*remove)(Store &, const SalesUser &, const BookDocument &, const Confirm &);
+    BookDocument (*edit)(Store &, const ActingUser &, const BookDocument &, const QDate &, Money, const QString &);
+    bool (*remove)(Store &, const ActingUser &, const BookDocument &, const Confirm &);
     const char *example;
     const char *ownerTitle;
 };
@@ -115,7 +115,7 @@ const BookCommands expenseBook{Expenses::require, Expenses::edit, Expenses::remo
 
 int editDocument(CliContext &ctx, const BookCommands &book)
 {
-    const SalesUser user = cliUser(ctx);
+    const ActingUser user = cliUser(ctx);
     const BookDocument d = book.require(ctx.store(), positionalDocument(ctx, book.example));
     printDocuments(ctx,
                    {book.edit(ctx.store(), user, d, dateOr(ctx, d.date), moneyOr(ctx, "amount", d.amount),
@@ -126,7 +126,7 @@ int editDocument(CliContext &ctx, const BookCommands &book)
 
 int deleteDocument(CliContext &ctx, const BookCommands &book)
 {
-    const SalesUser user = cliUser(ctx);
+    const ActingUser user = cliUser(ctx);
     const BookDocument d = book.require(ctx.store(), positionalDocument(ctx, book.example));
     return book.remove(ctx.store(), user, d, cliConfirm(ctx)) ? 0 : 1;
 }
@@ -135,7 +135,7 @@ const CliCommand returnAdd(
     "supplier-return-add", "supplier-return-add --user U --type ВР|ВН --supplier КОД --date дд.ММ.гггг",
     "новая возвратная накладная поставщику; печатает ее номер",
     [](CliContext &ctx) {
-        const SalesUser user = cliUser(ctx);
+        const ActingUser user = cliUser(ctx);
         const ReturnNote n = SupplierReturns::create(ctx.store(), user, cliRequired(ctx, "type"),
                                                      cliRequired(ctx, "supplier"), cliDate(ctx, "date"));
         ctx.out << n.key.displayed() << '\n';
@@ -146,7 +146,7 @@ const CliCommand returnEdit(
     "supplier-return-edit", "supplier-return-edit НАКЛ --user U [--date дд.ММ.гггг] [--vat СУММА] [--supplier КОД]",
     "изменить дату (товар переходит вместе с накладной), НДС или поставщика (только пустой накладной)",
     [](CliContext &ctx) {
-        const SalesUser user = cliUser(ctx);
+        const ActingUser user = cliUser(ctx);
         const ReturnNote n = returnNote(ctx);
         const std::optional<Money> vat =
             ctx.args.has(QStringLiteral("vat")) ? std::optional<Money>(cliMoney(ctx, "vat")) : std::nullopt;
@@ -160,7 +160,7 @@ const CliCommand returnDelete(
     "supplier-return-delete", "supplier-return-delete НАКЛ --user U [--yes]",
     "удалить пустую возвратную накладную",
     [](CliContext &ctx) {
-        const SalesUser user = cliUser(ctx);
+        const ActingUser user = cliUser(ctx);
         const ReturnNote n = returnNote(ctx);
         return SupplierReturns::remove(ctx.store(), user, n.key, cliConfirm(ctx)) ? 0 : 1;
     },
@@ -170,7 +170,7 @@ const CliCommand returnUnits(
     "supplier-return-units", "supplier-return-units НАКЛ --user U --recno N[,N...]",
     "добавить в накладную единицы товара по номерам (только свободные единицы поставщика накладной)",
     [](CliContext &ctx) {
-        const SalesUser user = cliUser(ctx);
+        const ActingUser user = cliUser(ctx);
         const ReturnNote n = returnNote(ctx);
         printLines(ctx, SupplierReturns::addUnits(ctx.store(), user, n.key, recnoList(cliRequired(ctx, "recno"))));
         return 0;
@@ -180,7 +180,7 @@ const CliCommand returnAll(
     "supplier-return-all", "supplier-return-all НАКЛ --user U --part КОД_ТОВАРА",
     "добавить в накладную весь товар на складе с этим кодом от поставщика накладной",
     [](CliContext &ctx) {
-        const SalesUser user = cliUser(ctx);
+        const ActingUser user = cliUser(ctx);
         const ReturnNote n = returnNote(ctx);
         printLines(ctx, SupplierReturns::addAll(ctx.store(), user, n.key, cliRequired(ctx, "part")));
         return 0;
@@ -190,7 +190,7 @@ const CliCommand returnRemove(
     "supplier-return-remove", "supplier-return-remove НАКЛ --user U --part КОД --group ГРУППА --price ЦЕНА [--yes]",
     "вернуть на склад строку товара накладной (товар, группа, цена без НДС)",
     [](CliContext &ctx) {
-        const SalesUser user = cliUser(ctx);
+        const ActingUser user = cliUser(ctx);
         const ReturnNote n = returnNote(ctx);
         const std::optional<ReturnNote> saved =
             SupplierReturns::removeLine(ctx.store(), user, n.key, cliRequired(ctx, "part"),
@@ -223,7 +223,7 @@ const CliCommand paymentAdd(
     "supplier-payment-add --user U --supplier КОД --type ОР|ОН --amount СУММА --date дд.ММ.гггг [--note ТЕКСТ]",
     "оплата поставщику (ОР - безналичная, ОН - наличная); печатает ее номер",
     [](CliContext &ctx) {
-        const SalesUser user = cliUser(ctx);
+        const ActingUser user = cliUser(ctx);
         const BookDocument d = SupplierPayments::add(ctx.store(), user, cliRequired(ctx, "supplier"),
                                                      cliRequired(ctx, "type"), cliDate(ctx, "date"),
                                                      cliMoney(ctx, "amount"), ctx.args.option(QStringLiteral("note")));
@@ -258,7 +258,7 @@ const CliCommand expenseAdd(
     "expense-add", "expense-add --user U --item УЗЕЛ/ID --type РР|РН --amount СУММА --date дд.ММ.гггг [--note ТЕКСТ]",
     "расходный документ по статье расходов; печатает его номер",
     [](CliContext &ctx) {
-        const SalesUser user = cliUser(ctx);
+        const ActingUser user = cliUser(ctx);
         const BookDocument d =
             Expenses::add(ctx.store(), user, Expenses::requireItem(ctx.store(), cliRequired(ctx, "item")),
                           cliRequired(ctx, "type"), cliDate(ctx, "date"), cliMoney(ctx, "amount"),

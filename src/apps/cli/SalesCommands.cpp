@@ -35,7 +35,7 @@ BasketKey lineKey(CliContext &ctx)
     return {cliRequired(ctx, "part"), cliRequired(ctx, "group"), cliRequired(ctx, "supplier")};
 }
 
-void printBasket(CliContext &ctx, const SalesUser &user, qint64 client)
+void printBasket(CliContext &ctx, const ActingUser &user, qint64 client)
 {
     const BasketView v = PreorderBasket::view(ctx.store(), user, client);
     ctx.out << "SUPPLIER\tPARTNUMBER\tGROUPCODE\tPARTNAME\tPRICE_W_NDS_ROZN\tDISCOUNT\tPRICE\tPCOUNT\tSUMMA\n";
@@ -49,7 +49,7 @@ void printBasket(CliContext &ctx, const SalesUser &user, qint64 client)
 const CliCommand basketCommand(
     "basket", "basket --user NAME [--client ID]",
     "показать корзину пользователя с ценами клиента (пароль: DETALIX_PASSWORD или ввод)", [](CliContext &ctx) {
-        const SalesUser user = cliUser(ctx);
+        const ActingUser user = cliUser(ctx);
         printBasket(ctx, user, clientOption(ctx, false));
         return 0;
     });
@@ -57,7 +57,7 @@ const CliCommand basketCommand(
 const CliCommand basketAddCommand(
     "basket-add", "basket-add --user NAME --supplier CODE --part NUMBER --group CODE [--count N] [--client ID]",
     "положить строку прайс-листа в корзину (количество 1 ... 10000, по умолчанию 1)", [](CliContext &ctx) {
-        const SalesUser user = cliUser(ctx);
+        const ActingUser user = cliUser(ctx);
         const BasketKey key = lineKey(ctx);
         SqlQuery q(ctx.store(), QStringLiteral("SELECT SUPPLIER, PARTNUMBER, GROUPCODE, SUPNAME, PARTNAME, ROZNICA "
                                                "FROM price WHERE SUPPLIER = :s AND PARTNUMBER = :p AND GROUPCODE = :g"));
@@ -75,7 +75,7 @@ const CliCommand basketAddCommand(
 const CliCommand basketCountCommand(
     "basket-count", "basket-count --user NAME --supplier CODE --part NUMBER --group CODE --count N [--client ID]",
     "изменить количество в строке корзины", [](CliContext &ctx) {
-        const SalesUser user = cliUser(ctx);
+        const ActingUser user = cliUser(ctx);
         PreorderBasket::setCount(ctx.store(), user, lineKey(ctx), number(ctx, "count"));
         printBasket(ctx, user, clientOption(ctx, false));
         return 0;
@@ -84,7 +84,7 @@ const CliCommand basketCountCommand(
 const CliCommand basketDeleteCommand(
     "basket-delete", "basket-delete --user NAME --supplier CODE --part NUMBER --group CODE [--client ID]",
     "удалить строку корзины", [](CliContext &ctx) {
-        const SalesUser user = cliUser(ctx);
+        const ActingUser user = cliUser(ctx);
         const BasketKey key = lineKey(ctx);
         if (!PreorderBasket::contains(ctx.store(), user, key))
             throw UserError(QStringLiteral("Строки %1 нет в корзине").arg(key.partNumber));
@@ -95,7 +95,7 @@ const CliCommand basketDeleteCommand(
 
 const CliCommand basketClearCommand(
     "basket-clear", "basket-clear --user NAME", "очистить корзину пользователя", [](CliContext &ctx) {
-        const SalesUser user = cliUser(ctx);
+        const ActingUser user = cliUser(ctx);
         ctx.out << "Удалено строк: " << PreorderBasket::clear(ctx.store(), user) << '\n';
         return 0;
     });
@@ -105,7 +105,7 @@ const CliCommand basketDiscountCommand(
     "basket-discount --user NAME --client ID --supplier CODE --part NUMBER --group CODE --discount N [--yes]",
     "изменить скидку клиента на группу строки корзины (0 удаляет скидку; --yes подтверждает удаление)",
     [](CliContext &ctx) {
-        const SalesUser user = cliUser(ctx);
+        const ActingUser user = cliUser(ctx);
         const qint64 client = clientOption(ctx);
         PreorderBasket::setDiscount(ctx.store(), user, client, lineKey(ctx), number(ctx, "discount"), cliConfirm(ctx));
         printBasket(ctx, user, client);
@@ -136,7 +136,7 @@ const CliCommand discountsCommand(
 const CliCommand discountSetCommand(
     "discount-set", "discount-set --user NAME --client ID --group CODE --supplier CODE --discount N",
     "задать скидку клиента на группу (не выше предела; директору можно выше)", [](CliContext &ctx) {
-        const SalesUser user = cliUser(ctx);
+        const ActingUser user = cliUser(ctx);
         const qint64 client = clientOption(ctx);
         const DiscountKey key{client, cliRequired(ctx, "group"), cliRequired(ctx, "supplier")};
         const GroupDiscountInfo g = ClientDiscounts::group(ctx.store(), key.code, key.supplier);
@@ -152,7 +152,7 @@ const CliCommand discountSetCommand(
 const CliCommand discountAllCommand(
     "discount-all", "discount-all --user NAME --client ID --koef N [--supplier CODE]",
     "скидки клиента на все группы: (скидка макс * КОЭФ) / 100", [](CliContext &ctx) {
-        const SalesUser user = cliUser(ctx);
+        const ActingUser user = cliUser(ctx);
         const auto r = ClientDiscounts::addForAllGroups(ctx.store(), user, clientOption(ctx), number(ctx, "koef"),
                                                          ctx.args.option(QStringLiteral("supplier")));
         ctx.out << "Сохранено скидок: " << r.stored << '\n';
@@ -182,7 +182,7 @@ const CliCommand discountExportCommand(
 const CliCommand clientDeleteCommand(
     "client-delete", "client-delete --user NAME --client ID [--yes]",
     "удалить клиента (только администратор; клиент 0 не удаляется)", [](CliContext &ctx) {
-        const SalesUser user = cliUser(ctx);
+        const ActingUser user = cliUser(ctx);
         const qint64 id = clientOption(ctx);
         if (!Clients::remove(ctx.store(), user, id, cliConfirm(ctx)))
             throw UserError(id == 0 ? QStringLiteral("Клиент №0 (склад магазина) не удаляется")

@@ -1,7 +1,7 @@
 #pragma once
 
-class TformCharts;
+class ChartsWindow;
 class TformMain;
 
 // Puts the window "Графики" behind the main window's actionReportsCharts (menu "Отчеты"). Returns it.
-TformCharts *installCharts(TformMain &main);
+ChartsWindow *installCharts(TformMain &main);

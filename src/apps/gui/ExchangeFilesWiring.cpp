@@ -129,7 +129,7 @@ public:
         if (file.isEmpty())
             return;
         try {
-            ClientImport::run(*s.store, SalesUser{s.loginName(), s.level()}, file,
+            ClientImport::run(*s.store, ActingUser{s.loginName(), s.level()}, file,
                               [this](const QString &text, const QString &) { dialogs().warning(&m_main, text); });
         } catch (const StoreError &e) {
             dialogs().error(&m_main, e.message());

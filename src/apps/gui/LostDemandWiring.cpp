@@ -2,7 +2,7 @@
 
 #include "catalogue/LostDemandRecorder.h"
 #include "catalogue/ui/SearchPanel.h"
-#include "purchasing/ui/TformLostDemand.h"
+#include "purchasing/ui/LostDemandWindow.h"
 #include "shell/Session.h"
 #include "shell/ui/TformMain.h"
 
@@ -25,11 +25,11 @@ public:
 
 } // namespace
 
-TformLostDemand *installLostDemand(TformMain &main, SearchPanel &search)
+LostDemandWindow *installLostDemand(TformMain &main, SearchPanel &search)
 {
     Session &session = main.session();
     search.setRecorder(&(new RecorderHolder(session.store->config(), &main))->recorder);
-    auto *window = new TformLostDemand(*session.store, main.dialogs(), &main);
+    auto *window = new LostDemandWindow(*session.store, main.dialogs(), &main);
     main.setWindow(QStringLiteral("actionReportsLostDemand"), window, TformMain::OpenMode::Modal, false,
                    [window] { window->setToday(QDate::currentDate()); });
 

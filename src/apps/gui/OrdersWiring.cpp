@@ -35,7 +35,7 @@ OrdersWiring::OrdersWiring(TformMain &main, TformClients &clients, BasketPanel *
     main.attach(QStringLiteral("actSendOrders"), [this] { actSendOrdersExecute(); });
 
     connect(&main, &TformMain::loggedIn, this, [this](const QString &name, const QString &level) {
-        m_minSklad->setUser(SalesUser{name, level});
+        m_minSklad->setUser(ActingUser{name, level});
     });
 }
 

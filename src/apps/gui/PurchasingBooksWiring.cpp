@@ -28,7 +28,7 @@ void installPurchasingBooks(TformMain &main, ReportProject &project, ReportRunne
                    [expenses] { expenses->loadChart(); });
 
     QObject::connect(&main, &TformMain::loggedIn, vozv, [vozv, payments, expenses](const QString &name, const QString &level) {
-        const SalesUser user{name, level};
+        const ActingUser user{name, level};
         vozv->setUser(user);
         payments->setUser(user);
         expenses->setUser(user);

@@ -34,7 +34,7 @@ private:
     void loggedIn(const QString &loginName, const QString &level);
     TformMain &m_main;
     Dialogs &m_dialogs;
-    SalesUser m_user;
+    ActingUser m_user;
     QPointer<TformBuh> m_buh;
     QPointer<TDateDlg> m_dateDlg;
     FileOpener m_opener;

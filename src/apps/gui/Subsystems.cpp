@@ -194,7 +194,7 @@ void Subsystems::installClients()
     hooks.pickCarMake = [this](QWidget *parent) { return pickCarMake(parent); };
     hooks.showWait = [&main](const QString &text) { main.ShowWait(text); };
     hooks.hideWait = [&main] { main.HideWait(); };
-    m_clients = new TformClients(*session.store, main.dialogs(), *m_client, SalesUser{}, session.home.reportsDir(),
+    m_clients = new TformClients(*session.store, main.dialogs(), *m_client, ActingUser{}, session.home.reportsDir(),
                                  std::move(hooks), &main);
     TformClients *clients = m_clients;
     m_salesRoad = installSalesRoad(*clients, *session.store, main.dialogs(), *m_client, m_reports);
@@ -269,7 +269,7 @@ void Subsystems::loggedIn(const QString &loginName, const QString &level)
 {
     TformMain &main = *m_main;
     Session &session = main.session();
-    const SalesUser user{loginName, level};
+    const ActingUser user{loginName, level};
     m_search->setUserLevel(level);
     m_basket->setUser(user);
     m_clients->setUser(user);

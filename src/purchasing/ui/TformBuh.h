@@ -35,7 +35,7 @@ public:
     TformBuh(Store &store, Dialogs &dialogs, QString importDir, QString reportsDir, Hooks hooks,
              QWidget *parent = nullptr);
 
-    void setUser(const SalesUser &user) { m_user = user; }
+    void setUser(const ActingUser &user) { m_user = user; }
     void setVatPercent(int percent) { m_vatPercent = percent; }
 
     std::optional<InvoiceKey> currentInvoice() const;
@@ -105,7 +105,7 @@ private:
     Dialogs &m_dialogs;
     QString m_importDir, m_reportsDir;
     Hooks m_hooks;
-    SalesUser m_user;
+    ActingUser m_user;
     int m_vatPercent = 0;
     Mode m_header = Mode::None;
     Mode m_line = Mode::None;

@@ -21,7 +21,7 @@ class TformBuhRashod : public QWidget
 public:
     TformBuhRashod(Store &store, Dialogs &dialogs, ReportRunner &reports, QWidget *parent = nullptr);
 
-    void setUser(const SalesUser &user) { m_user = user; }
+    void setUser(const ActingUser &user) { m_user = user; }
     void loadChart();
     bool selectItem(const QString &node, const QString &id);
     std::optional<ExpenseItem> item() const;
@@ -36,7 +36,7 @@ private:
     Store &m_store;
     Dialogs &m_dialogs;
     ReportRunner &m_reports;
-    SalesUser m_user;
+    ActingUser m_user;
     QTreeWidget *m_tree = nullptr;
     BookDocumentsPanel *m_panel = nullptr;
 };

@@ -24,7 +24,7 @@ class TformMinSklad : public QDialog
 public:
     TformMinSklad(Store &store, Dialogs &dialogs, QWidget *parent = nullptr);
 
-    void setUser(const SalesUser &user) { m_user = user; }
+    void setUser(const ActingUser &user) { m_user = user; }
     void setToday(const QDate &today) { m_today = today; }
 
     QAction *action(const QString &name) const;
@@ -62,7 +62,7 @@ private:
 
     Store &m_store;
     Dialogs &m_dialogs;
-    SalesUser m_user;
+    ActingUser m_user;
     QDate m_today;
     Mode m_mode = Mode::Browse;
     QList<MinStockRow> m_rows;

@@ -24,7 +24,7 @@ public:
 
     TformOplPostav(Store &store, Dialogs &dialogs, ReportRunner &reports, Printer printer, QWidget *parent = nullptr);
 
-    void setUser(const SalesUser &user) { m_user = user; }
+    void setUser(const ActingUser &user) { m_user = user; }
     // Replaces the balloon message (tests answer it without a modal window).
     using Balloon = std::function<void(const QString &text, QWidget *control)>;
     void setBalloonFunction(Balloon f) { m_balloon = std::move(f); }
@@ -48,7 +48,7 @@ private:
     ReportRunner &m_reports;
     Printer m_printer;
     Balloon m_balloon;
-    SalesUser m_user;
+    ActingUser m_user;
     QTreeWidget *m_suppliers = nullptr;
     BookDocumentsPanel *m_panel = nullptr;
 };

@@ -31,7 +31,7 @@ public:
 
     TformVozv(Store &store, Dialogs &dialogs, QString reportsDir, Printer printer, QWidget *parent = nullptr);
 
-    void setUser(const SalesUser &user) { m_user = user; }
+    void setUser(const ActingUser &user) { m_user = user; }
     void setBalloonFunction(Balloon f) { m_balloon = std::move(f); }
     void setFileOpener(FileOpener f) { m_opener = std::move(f); }
 
@@ -101,7 +101,7 @@ private:
     Printer m_printer;
     Balloon m_balloon;
     FileOpener m_opener;
-    SalesUser m_user;
+    ActingUser m_user;
     Mode m_mode = Mode::Browse;
     QList<ReturnNote> m_notes;
     QList<SupplierReturnLine> m_lines;

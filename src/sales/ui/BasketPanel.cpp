@@ -176,7 +176,7 @@ void BasketPanel::bindAction(QAction *outer)
     outer->setEnabled(own->isEnabled() && own->isVisible());
 }
 
-void BasketPanel::setUser(const SalesUser &user)
+void BasketPanel::setUser(const ActingUser &user)
 {
     m_user = user;
     m_date->setDate(QDate::currentDate());

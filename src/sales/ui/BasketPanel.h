@@ -35,8 +35,8 @@ public:
 
     // After login: the basket shows this user's rows only; the date is set to today. Users whose level
     // has no basket get a hidden panel with hidden, disabled actions.
-    void setUser(const SalesUser &user);
-    const SalesUser &user() const { return m_user; }
+    void setUser(const ActingUser &user);
+    const ActingUser &user() const { return m_user; }
 
     QAction *action(const QString &name) const; // by objectName, e.g. "actionPreorderEdit"
     // Lets an action of the same objectName elsewhere (the main window's menu and tool bar item) run the
@@ -85,7 +85,7 @@ private:
     Store &m_store;
     Dialogs &m_dialogs;
     CurrentClient &m_client;
-    SalesUser m_user;
+    ActingUser m_user;
     NumberAsker m_ask;
     std::optional<PriceLine> m_priceLine;
     std::optional<BasketKey> m_focusKey;

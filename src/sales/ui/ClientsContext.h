@@ -39,7 +39,7 @@ struct ClientsContext
     Store &store;
     Dialogs &dialogs;
     CurrentClient &client;
-    SalesUser user;
+    ActingUser user;
     QString reportsDir;
     ClientsWindowHooks hooks;
 };

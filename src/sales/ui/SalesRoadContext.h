@@ -20,7 +20,7 @@ struct SalesRoadContext
     Store &store;
     Dialogs &dialogs;
     CurrentClient &client;
-    std::function<SalesUser()> user = {};
+    std::function<ActingUser()> user = {};
     // Prints a document of the documents layer by its report name and keys (a preview window).
     std::function<void(QWidget *parent, const QString &report, const QVariantMap &keys)> print = {};
     // Opens the stock marking window for a line; empty: the window itself (TformSklMark).

@@ -1,7 +1,7 @@
 #include "sales/ui/TformClients.h"
 
-#include "sales/ClientDiscounts.h"
 #include "sales/Cars.h"
+#include "sales/ClientDiscounts.h"
 #include "sales/Clients.h"
 #include "sales/CurrentClient.h"
 #include "sales/ui/ClientsCarsPage.h"
@@ -70,7 +70,7 @@ ClientsWindowHooks withDefaults(ClientsWindowHooks hooks, Store &store, Dialogs 
 
 } // namespace
 
-TformClients::TformClients(Store &store, Dialogs &dialogs, CurrentClient &client, const SalesUser &user,
+TformClients::TformClients(Store &store, Dialogs &dialogs, CurrentClient &client, const ActingUser &user,
                            const QString &reportsDir, ClientsWindowHooks hooks, QWidget *parent)
     : QDialog(parent)
     , m_ctx{store, dialogs, client, user, reportsDir, withDefaults(std::move(hooks), store, dialogs)}
@@ -124,7 +124,7 @@ const QStringList &TformClients::pageTitles()
     return t;
 }
 
-void TformClients::setUser(const SalesUser &user)
+void TformClients::setUser(const ActingUser &user)
 {
     m_ctx.user = user;
     m_general->applyUser();

@@ -19,7 +19,7 @@ class TformClients : public QDialog
 {
     Q_OBJECT
 public:
-    TformClients(Store &store, Dialogs &dialogs, CurrentClient &client, const SalesUser &user,
+    TformClients(Store &store, Dialogs &dialogs, CurrentClient &client, const ActingUser &user,
                  const QString &reportsDir, ClientsWindowHooks hooks = {}, QWidget *parent = nullptr);
     ~TformClients() override;
 
@@ -27,8 +27,8 @@ public:
     // "К оплате", "Оплочено (Б/Н)", "Оплочено (Нал)", "Возвраты".
     static const QStringList &pageTitles();
     // The user logged in after the window was made: his level decides the delete action and the rules.
-    void setUser(const SalesUser &user);
-    const SalesUser &user() const { return m_ctx.user; }
+    void setUser(const ActingUser &user);
+    const ActingUser &user() const { return m_ctx.user; }
     // Puts a page in place of the placeholder with this title.
     void setPage(const QString &title, QWidget *page);
     bool isPlaceholder(const QString &title) const;

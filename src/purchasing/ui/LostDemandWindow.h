@@ -18,13 +18,13 @@ class Store;
 
 // "Неудовлетворенный спрос": the numbers customers asked for in a period and did not buy, most asked
 // first; a line's part can go into the minimum-stock list of a supplier that sells it.
-class TformLostDemand : public QDialog
+class LostDemandWindow : public QDialog
 {
     Q_OBJECT
 public:
-    TformLostDemand(Store &store, Dialogs &dialogs, QWidget *parent = nullptr);
+    LostDemandWindow(Store &store, Dialogs &dialogs, QWidget *parent = nullptr);
 
-    void setUser(const SalesUser &user) { m_user = user; }
+    void setUser(const ActingUser &user) { m_user = user; }
     void setToday(const QDate &today);
 
     QAction *action(const QString &name) const;
@@ -50,7 +50,7 @@ private:
 
     Store &m_store;
     Dialogs &m_dialogs;
-    SalesUser m_user;
+    ActingUser m_user;
     QDate m_today;
     QList<LostDemand::Line> m_lines;
     QList<PriceRow> m_offerRows;

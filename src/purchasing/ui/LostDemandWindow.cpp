@@ -1,4 +1,4 @@
-#include "purchasing/ui/TformLostDemand.h"
+#include "purchasing/ui/LostDemandWindow.h"
 
 #include "purchasing/LostDemandHandOver.h"
 #include "purchasing/MinimumStock.h"
@@ -17,26 +17,26 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TformLostDemand::TformLostDemand(Store &store, Dialogs &dialogs, QWidget *parent)
+LostDemandWindow::LostDemandWindow(Store &store, Dialogs &dialogs, QWidget *parent)
     : QDialog(parent)
     , m_store(store)
     , m_dialogs(dialogs)
     , m_today(QDate::currentDate())
 {
-    setObjectName(QStringLiteral("TformLostDemand"));
+    setObjectName(QStringLiteral("LostDemandWindow"));
     setWindowTitle(QStringLiteral("Неудовлетворенный спрос"));
     resize(900, 600);
 
     QAction *refresh = addAction("actionLostDemandRefresh", QStringLiteral("Показать"),
                                  QStringLiteral("Показать номера, которые искали и не купили за период"));
     refresh->setShortcut(Qt::Key_F5);
-    connect(refresh, &QAction::triggered, this, &TformLostDemand::actionLostDemandRefreshExecute);
+    connect(refresh, &QAction::triggered, this, &LostDemandWindow::actionLostDemandRefreshExecute);
     QAction *toMinimum = addAction("actionLostDemandToMinimum", QStringLiteral("В минимум склада"),
                                    QStringLiteral("Добавить товар в минимум склада выбранного поставщика"));
-    connect(toMinimum, &QAction::triggered, this, &TformLostDemand::actionLostDemandToMinimumExecute);
+    connect(toMinimum, &QAction::triggered, this, &LostDemandWindow::actionLostDemandToMinimumExecute);
     QAction *purge = addAction("actionLostDemandPurge", QStringLiteral("Удалить старые"),
                                QStringLiteral("Удалить записи поисков до начала периода"));
-    connect(purge, &QAction::triggered, this, &TformLostDemand::actionLostDemandPurgeExecute);
+    connect(purge, &QAction::triggered, this, &LostDemandWindow::actionLostDemandPurgeExecute);
 
     m_from = new QDateEdit(this);
     m_to = new QDateEdit(this);
@@ -94,7 +94,7 @@ TformLostDemand::TformLostDemand(Store &store, Dialogs &dialogs, QWidget *parent
     updateActions();
 }
 
-QAction *TformLostDemand::addAction(const char *name, const QString &caption, const QString &hint)
+QAction *LostDemandWindow::addAction(const char *name, const QString &caption, const QString &hint)
 {
     auto *a = new QAction(caption, this);
     a->setObjectName(QString::fromLatin1(name));
@@ -105,7 +105,7 @@ QAction *TformLostDemand::addAction(const char *name, const QString &caption, co
     return a;
 }
 
-QAction *TformLostDemand::action(const QString &name) const
+QAction *LostDemandWindow::action(const QString &name) const
 {
     for (QAction *a : m_actions)
         if (a->objectName() == name)
@@ -113,7 +113,7 @@ QAction *TformLostDemand::action(const QString &name) const
     return nullptr;
 }
 
-void TformLostDemand::setToday(const QDate &today)
+void LostDemandWindow::setToday(const QDate &today)
 {
     m_today = today;
     // A month back: enough to see what keeps being asked for.
@@ -121,13 +121,13 @@ void TformLostDemand::setToday(const QDate &today)
     m_to->setDate(today);
 }
 
-void TformLostDemand::showEvent(QShowEvent *event)
+void LostDemandWindow::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     actionLostDemandRefreshExecute();
 }
 
-void TformLostDemand::actionLostDemandRefreshExecute()
+void LostDemandWindow::actionLostDemandRefreshExecute()
 {
     std::optional<LostDemand::Kind> kind;
     if (m_kind->currentData().isValid())
@@ -150,7 +150,7 @@ void TformLostDemand::actionLostDemandRefreshExecute()
     lineChanged();
 }
 
-void TformLostDemand::lineChanged()
+void LostDemandWindow::lineChanged()
 {
     const int row = m_grid->currentRow();
     m_offerRows.clear();
@@ -172,7 +172,7 @@ void TformLostDemand::lineChanged()
     updateActions();
 }
 
-void TformLostDemand::updateActions()
+void LostDemandWindow::updateActions()
 {
     const int row = m_grid->currentRow();
     const bool line = row >= 0 && row < m_lines.size();
@@ -180,7 +180,7 @@ void TformLostDemand::updateActions()
     action(QStringLiteral("actionLostDemandToMinimum"))->setEnabled(line && offer >= 0 && offer < m_offerRows.size());
 }
 
-void TformLostDemand::actionLostDemandToMinimumExecute()
+void LostDemandWindow::actionLostDemandToMinimumExecute()
 {
     const int row = m_grid->currentRow();
     const int offer = m_offers->currentRow();
@@ -199,7 +199,7 @@ void TformLostDemand::actionLostDemandToMinimumExecute()
                                     .arg(m_count->value()));
 }
 
-void TformLostDemand::actionLostDemandPurgeExecute()
+void LostDemandWindow::actionLostDemandPurgeExecute()
 {
     const QDate before = m_from->date();
     if (!m_dialogs.question(this, QStringLiteral("Удалить записи поисков до %1?").arg(StoreDates::format(before))))

@@ -1,4 +1,4 @@
-#include "reports/chart/TformCharts.h"
+#include "reports/chart/ChartsWindow.h"
 
 #include "reporting/SupplierList.h"
 #include "reports/chart/TurnoverChartPicture.h"
@@ -16,7 +16,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TformCharts::TformCharts(Store &store, Dialogs &dialogs, QWidget *parent)
+ChartsWindow::ChartsWindow(Store &store, Dialogs &dialogs, QWidget *parent)
     : QDialog(parent)
     , m_store(store)
     , m_dialogs(dialogs)
@@ -65,16 +65,16 @@ TformCharts::TformCharts(Store &store, Dialogs &dialogs, QWidget *parent)
         return QFileDialog::getSaveFileName(parent, QStringLiteral("Сохранить график"), QStringLiteral("chart.png"),
                                             QStringLiteral("PNG (*.png)"));
     };
-    connect(m_scope, &QComboBox::currentIndexChanged, this, &TformCharts::scopeChanged);
-    connect(m_show, &QPushButton::clicked, this, &TformCharts::showChart);
-    connect(m_save, &QPushButton::clicked, this, &TformCharts::savePng);
+    connect(m_scope, &QComboBox::currentIndexChanged, this, &ChartsWindow::scopeChanged);
+    connect(m_show, &QPushButton::clicked, this, &ChartsWindow::showChart);
+    connect(m_save, &QPushButton::clicked, this, &ChartsWindow::savePng);
     connect(close, &QPushButton::clicked, this, &QDialog::close);
     scopeChanged();
 }
 
-TformCharts::~TformCharts() = default;
+ChartsWindow::~ChartsWindow() = default;
 
-void TformCharts::loadLists()
+void ChartsWindow::loadLists()
 {
     m_suppliers.clear();
     m_clients.clear();
@@ -90,7 +90,7 @@ void TformCharts::loadLists()
     scopeChanged();
 }
 
-ChartScope TformCharts::scope() const
+ChartScope ChartsWindow::scope() const
 {
     switch (m_scope->currentIndex()) {
     case 1: return ChartScope::Supplier;
@@ -99,7 +99,7 @@ ChartScope TformCharts::scope() const
     }
 }
 
-void TformCharts::scopeChanged()
+void ChartsWindow::scopeChanged()
 {
     m_who->clear();
     const ChartScope s = scope();
@@ -111,7 +111,7 @@ void TformCharts::scopeChanged()
             m_who->addItem(QStringLiteral("%1 (%2)").arg(name, key), key);
 }
 
-void TformCharts::showChart()
+void ChartsWindow::showChart()
 {
     const ChartScope s = scope();
     QString key;
@@ -139,7 +139,7 @@ void TformCharts::showChart()
     m_save->setEnabled(true);
 }
 
-bool TformCharts::savePng()
+bool ChartsWindow::savePng()
 {
     if (!m_data)
         return false;

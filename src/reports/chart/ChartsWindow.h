@@ -15,15 +15,15 @@ class Store;
 
 // The window "Графики": the thirteen months of the yearly turnover reports as bars of turnover and
 // income, for the whole shop, one supplier or one client; the picture can be saved as PNG.
-class TformCharts : public QDialog
+class ChartsWindow : public QDialog
 {
     Q_OBJECT
 public:
     // Asks where to save the picture; an empty answer cancels. Tests answer it.
     using SavePath = std::function<QString(QWidget *parent)>;
 
-    TformCharts(Store &store, Dialogs &dialogs, QWidget *parent = nullptr);
-    ~TformCharts() override;
+    ChartsWindow(Store &store, Dialogs &dialogs, QWidget *parent = nullptr);
+    ~ChartsWindow() override;
 
     void setSavePath(SavePath ask) { m_savePath = std::move(ask); }
 
