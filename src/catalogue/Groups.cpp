@@ -1,5 +1,6 @@
 #include "catalogue/Groups.h"
 
+#include "shell/UserLevel.h"
 #include "store/IntegrityRules.h"
 #include "store/RowWriter.h"
 #include "store/SqlQuery.h"
@@ -8,9 +9,6 @@
 #include "store/Transaction.h"
 
 namespace {
-
-const QString Admin = QStringLiteral("A");
-const QString Director = QStringLiteral("D");
 
 void requireEditor(const QString &level)
 {
@@ -31,9 +29,12 @@ GroupInfo readGroup(const SqlQuery &q)
 
 } // namespace
 
-bool Groups::canEdit(const QString &level) { return level == Admin || level == Director; }
+bool Groups::canEdit(const QString &level) { return UserLevel::may(level, UserLevel::Right::groupsEdit); }
 
-bool Groups::canChangeGroup(const QString &level) { return level == Admin; }
+bool Groups::canChangeGroup(const QString &level)
+{
+    return UserLevel::may(level, QStringLiteral("actionChangeGroup"));
+}
 
 std::optional<GroupInfo> Groups::find(Store &store, const QString &code, const QString &supplier)
 {

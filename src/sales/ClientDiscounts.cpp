@@ -1,6 +1,7 @@
 #include "sales/ClientDiscounts.h"
 
 #include "shell/ActingUser.h"
+#include "shell/UserLevel.h"
 #include "store/RowWriter.h"
 #include "store/SqlQuery.h"
 #include "store/Store.h"
@@ -112,7 +113,8 @@ void ClientDiscounts::save(Store &store, const ActingUser &user, const DiscountR
                            const std::optional<DiscountKey> &original)
 {
     checkRange(row.discount);
-    const DiscountCheck check = DiscountCap::check(store, row.code, row.supplier, row.discount, user.level);
+    const DiscountCheck check = DiscountCap::check(store, row.code, row.supplier, row.discount,
+                                                   user.may(UserLevel::Right::discountAboveCap));
     if (!check.accepted)
         throw UserError(check.warning);
     Transaction tx(store);
@@ -195,7 +197,7 @@ ClientDiscounts::AddAllResult ClientDiscounts::addForAllGroups(Store &store, con
     AddAllResult result;
     Transaction tx(store);
     for (const Group &g : groups) {
-        const int base = user.isDirector() ? g.discount : DiscountCap::cap(g.discount, limit);
+        const int base = user.may(UserLevel::Right::fullSupplierDiscount) ? g.discount : DiscountCap::cap(g.discount, limit);
         const int value = roundHalfEven(qint64(base) * coefficient, 100);
         // Each group on its own savepoint: a row that fails is undone alone and the run goes on.
         try {

@@ -2,6 +2,7 @@
 
 #include "sales/ClientDiscounts.h"
 #include "shell/ActingUser.h"
+#include "shell/UserLevel.h"
 #include "store/RowWriter.h"
 #include "store/SqlQuery.h"
 #include "store/Store.h"
@@ -174,7 +175,7 @@ BasketDiscountEdit PreorderBasket::discountEdit(Store &store, const ActingUser &
     const GroupDiscountInfo g = ClientDiscounts::group(store, key.groupCode, key.supplier);
     BasketDiscountEdit e;
     e.groupName = g.name;
-    e.maximum = user.isDirector() ? 100 : g.cap;
+    e.maximum = user.may(UserLevel::Right::discountAboveCap) ? 100 : g.cap;
     if (const auto row = ClientDiscounts::find(store, {clientId, key.groupCode, key.supplier})) {
         e.hasRow = true;
         e.current = row->discount;

@@ -1,13 +1,12 @@
 #include "shell/ActingUser.h"
 
-bool ActingUser::mayUseBasket() const
-{
-    return level == QLatin1String("A") || level == QLatin1String("D") || level == QLatin1String("M");
-}
+#include "shell/UserLevel.h"
 
-bool ActingUser::mayDeleteClient() const { return level == QLatin1String("A"); }
+bool ActingUser::may(const QString &gate) const { return UserLevel::may(level, gate); }
 
-bool ActingUser::isDirector() const { return level == QLatin1String("D"); }
+bool ActingUser::mayUseBasket() const { return may(UserLevel::Right::basket); }
+
+bool ActingUser::mayDeleteClient() const { return may(UserLevel::Right::clientDelete); }
 
 namespace SalesRights {
 

@@ -3,19 +3,20 @@
 #include <QString>
 
 // The logged-in user on whose behalf an operation runs: his login name (written into the rows he
-// creates, and the owner of his basket) and his level letter, which the operations check themselves.
+// creates, and the owner of his basket) and his level letter, which the operations check themselves
+// through the gates of UserLevel.
 struct ActingUser
 {
     QString name;
     QString level;
 
+    // What the gates grant his level: an action's objectName or a right of UserLevel::Right.
+    bool may(const QString &gate) const;
+
     // The basket belongs to managers, directors and administrators.
     bool mayUseBasket() const;
     // Only the administrator deletes clients.
     bool mayDeleteClient() const;
-    // The director may give a client more than the discount cap, and the full supplier discount when
-    // discounts are added for all groups at once.
-    bool isDirector() const;
 };
 
 namespace SalesRights {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/ActingUser.h"
 #include "shell/Config.h"
 #include "shell/ProgramDir.h"
 #include "shell/StartupValues.h"
@@ -33,6 +34,7 @@ struct Session
 
     const QString &loginName() const { return values.loginName; }
     const QString &level() const { return values.level; }
+    ActingUser user() const { return {values.loginName, values.level}; }
     // The user level's right to an action, tool bar, panel or other right of the gates.
     bool may(const QString &name) const;
 };

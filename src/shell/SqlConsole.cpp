@@ -1,6 +1,7 @@
 #include "shell/SqlConsole.h"
 
 #include "files/ExchangeFileWriter.h"
+#include "shell/UserLevel.h"
 #include "store/Store.h"
 #include "store/StoreError.h"
 
@@ -275,7 +276,7 @@ SqlConsole::SqlConsole(const StoreConfig &config)
 
 SqlConsole::~SqlConsole() { close(); }
 
-bool SqlConsole::mayUse(const QString &level) { return level == QLatin1String("A"); }
+bool SqlConsole::mayUse(const QString &level) { return UserLevel::may(level, QStringLiteral("actSQLAdmin")); }
 
 std::unique_ptr<SqlConsole> SqlConsole::openAs(const StoreConfig &config, const QString &level)
 {

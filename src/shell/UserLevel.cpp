@@ -16,7 +16,7 @@ const Row table[] = {
      "actionPreorderInsertPrice actionPreorderEdit actionPreorderEditDiscount actionPreorderDelete "
      "actionPreorderClear actionPreorderRefresh toolBarPreorder panelPreorder "
      "actExportUNI actExportClient actImportUNG actImportCross actSendOrders actionReportsPriceTxt "
-     "actionCrossing"},
+     "actionCrossing basket"},
     {"DA", "actionPriceFieldPrice actExportGroup groupsEdit usersAll usersAddDelete"},
     {"DA", "actionReportsLostDemand"},
     {"BDA",

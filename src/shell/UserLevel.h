@@ -33,6 +33,7 @@ inline const QString panelPreorder = QStringLiteral("panelPreorder");
 
 // Rights that are not actions; the subsystems that own them ask may(level, name).
 namespace Right {
+inline const QString basket = QStringLiteral("basket");                     // the preorder basket
 inline const QString groupsEdit = QStringLiteral("groupsEdit");             // editing the group directory
 inline const QString usersAll = QStringLiteral("usersAll");                 // users page lists and edits all
 inline const QString usersAddDelete = QStringLiteral("usersAddDelete");     // adding and deleting users

@@ -76,16 +76,16 @@ QString minimumStockLine(const QString &partNumber, const QString &partName)
 
 int DiscountCap::cap(int groupDiscount, int discountLimit) { return std::max(groupDiscount - discountLimit, 0); }
 
-DiscountCheck DiscountCap::check(int groupDiscount, int discountLimit, int discount, const QString &userLevel)
+DiscountCheck DiscountCap::check(int groupDiscount, int discountLimit, int discount, bool mayExceedCap)
 {
     const int m = cap(groupDiscount, discountLimit);
-    if ((discount >= 0 && discount <= m) || userLevel == QLatin1String("D"))
+    if ((discount >= 0 && discount <= m) || mayExceedCap)
         return {true, {}};
     return {false, QStringLiteral("Для этой группы скидка должна быть от 0% до %1% !").arg(m)};
 }
 
 DiscountCheck DiscountCap::check(Store &store, const QString &groupCode, const QString &supplier, int discount,
-                                 const QString &userLevel)
+                                 bool mayExceedCap)
 {
     SqlQuery g(store, QStringLiteral("SELECT DISCOUNT FROM groups WHERE CODE = :code AND SUPPLIER = :supplier"));
     g.bind(QStringLiteral("code"), groupCode).bind(QStringLiteral("supplier"), supplier).exec();
@@ -93,7 +93,7 @@ DiscountCheck DiscountCap::check(Store &store, const QString &groupCode, const Q
     SqlQuery s(store, QStringLiteral("SELECT DISCOUNTLIMIT FROM settings"));
     s.exec();
     const int limit = s.next() ? int(s.integer(QStringLiteral("DISCOUNTLIMIT"))) : 0;
-    return check(groupDiscount, limit, discount, userLevel);
+    return check(groupDiscount, limit, discount, mayExceedCap);
 }
 
 int FollowUps::clientTypeChanged(Store &store, qint64 clientId, const QString &oldType, const QString &newType)

@@ -40,11 +40,12 @@ class DiscountCap
 {
 public:
     static int cap(int groupDiscount, int discountLimit); // max(g - limit, 0)
-    static DiscountCheck check(int groupDiscount, int discountLimit, int discount, const QString &userLevel);
+    // `mayExceedCap`: the acting user's level may give more than the cap (the gates of the shell decide).
+    static DiscountCheck check(int groupDiscount, int discountLimit, int discount, bool mayExceedCap);
     // The same against the store: the group's own discount and the active firm's limit are read there.
     // An unknown group counts as discount 0.
     static DiscountCheck check(Store &store, const QString &groupCode, const QString &supplier, int discount,
-                               const QString &userLevel);
+                               bool mayExceedCap);
 };
 
 // Follow-ups that keep stock units consistent with the rows they hang on. Each runs inside the caller's

@@ -26,7 +26,7 @@ protected:
             return;
         DemoShop::fill(store(), DemoShop::users(QStringLiteral("x")));
         other = db().connect();
-        p = std::make_unique<SearchPanel>(store(), QStringLiteral("M"), dialogs, config);
+        p = std::make_unique<SearchPanel>(store(), ActingUser{{}, QStringLiteral("M")}, dialogs, config);
         p->resize(1000, 600);
         p->show();
         p->runSearch(QStringLiteral("W71275"));

@@ -30,7 +30,7 @@ protected:
     }
     std::unique_ptr<SearchPanel> panel(const QString &level)
     {
-        auto p = std::make_unique<SearchPanel>(store(), level, dialogs, config);
+        auto p = std::make_unique<SearchPanel>(store(), ActingUser{{}, level}, dialogs, config);
         p->setBalloonFunction([this](const QString &text, BalloonKind, QWidget *control) {
             balloons << text;
             balloonControls << control;

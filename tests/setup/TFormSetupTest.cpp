@@ -35,7 +35,7 @@ protected:
 
 TEST_P(TFormSetupTest, PagesInOrderAndClosedToManagers)
 {
-    TFormSetup m(store(), QStringLiteral("ivanov"), QStringLiteral("M"), dialogs);
+    TFormSetup m(store(), {QStringLiteral("ivanov"), QStringLiteral("M")}, dialogs);
     const QStringList titles = {QStringLiteral("Общие"), QStringLiteral("Поставщики"), QStringLiteral("Автомобили"),
                                 QStringLiteral("Пользователи"), QStringLiteral("Склад"), QStringLiteral("Регионы"),
                                 QStringLiteral("Параметры"), QStringLiteral("Фирмы"), QStringLiteral("Города")};
@@ -79,7 +79,7 @@ TEST_P(TFormSetupTest, PagesInOrderAndClosedToManagers)
 
 TEST_P(TFormSetupTest, DirectorCannotTouchAdminRow)
 {
-    TFormSetup d(store(), QStringLiteral("director"), QStringLiteral("D"), dialogs);
+    TFormSetup d(store(), {QStringLiteral("director"), QStringLiteral("D")}, dialogs);
     d.show();
     UsersPage *users = d.usersPage();
     auto *model = users->grid()->model();
@@ -95,7 +95,7 @@ TEST_P(TFormSetupTest, DirectorCannotTouchAdminRow)
 
 TEST_P(TFormSetupTest, FirmCopiesAndWarehouseCities)
 {
-    TFormSetup a(store(), QStringLiteral("Admin"), QStringLiteral("A"), dialogs);
+    TFormSetup a(store(), {QStringLiteral("Admin"), QStringLiteral("A")}, dialogs);
     a.show();
     EXPECT_EQ(a.commonPage()->field(QStringLiteral("NAMESHORT"))->text(), QStringLiteral("ТОВ \"Автодеталь\""));
     EXPECT_EQ(a.commonPage()->warehouseBox()->currentText(), QStringLiteral("Киев"));
@@ -152,7 +152,7 @@ INSTANTIATE_ENGINES(TFormSetupTest);
 
 TEST_P(TFormSetupTest, SuppliersListAndFields)
 {
-    TFormSetup a(store(), QStringLiteral("Admin"), QStringLiteral("A"), dialogs);
+    TFormSetup a(store(), {QStringLiteral("Admin"), QStringLiteral("A")}, dialogs);
     a.show();
     SuppliersPage *page = a.suppliersPage();
     ASSERT_EQ(page->list()->model()->rowCount(), 3);

@@ -1,7 +1,16 @@
+#include "shell/UserLevel.h"
 #include "store/IntegrityRules.h"
 #include "store/RowWriter.h"
 #include "store/SqlQuery.h"
 #include "support/TestStore.h"
+
+namespace {
+// The gates of the shell decide who may give more than the cap; the store rule only applies the answer.
+bool aboveCap(const char *level)
+{
+    return UserLevel::may(QString::fromLatin1(level), UserLevel::Right::discountAboveCap);
+}
+} // namespace
 
 TEST(DiscountCap, TableOfCases)
 {
@@ -18,7 +27,7 @@ TEST(DiscountCap, TableOfCases)
         {30, 5, -1, "M", false, "Для этой группы скидка должна быть от 0% до 25% !"},
     };
     for (const Case &c : cases) {
-        const DiscountCheck r = DiscountCap::check(c.group, c.limit, c.discount, QString::fromLatin1(c.level));
+        const DiscountCheck r = DiscountCap::check(c.group, c.limit, c.discount, aboveCap(c.level));
         EXPECT_EQ(r.accepted, c.accepted) << c.group << " " << c.limit << " " << c.discount << " " << c.level;
         EXPECT_EQ(r.warning, QString::fromUtf8(c.warning));
     }
@@ -126,12 +135,12 @@ TEST_P(FollowUpsTest, DiscountCapReadsTheGroupAndTheFirmLimit)
                                                           {QStringLiteral("SUPPLIER"), QStringLiteral("AVT")},
                                                           {QStringLiteral("DISCOUNT"), 25}});
     SqlQuery(store(), QStringLiteral("UPDATE settings SET DISCOUNTLIMIT = :l")).bind(QStringLiteral("l"), 5).exec();
-    EXPECT_TRUE(DiscountCap::check(store(), QStringLiteral("FLT"), QStringLiteral("AVT"), 20, QStringLiteral("M")).accepted);
-    const DiscountCheck refused = DiscountCap::check(store(), QStringLiteral("FLT"), QStringLiteral("AVT"), 21, QStringLiteral("M"));
+    EXPECT_TRUE(DiscountCap::check(store(), QStringLiteral("FLT"), QStringLiteral("AVT"), 20, aboveCap("M")).accepted);
+    const DiscountCheck refused = DiscountCap::check(store(), QStringLiteral("FLT"), QStringLiteral("AVT"), 21, aboveCap("M"));
     EXPECT_FALSE(refused.accepted);
     EXPECT_EQ(refused.warning, QStringLiteral("Для этой группы скидка должна быть от 0% до 20% !"));
-    EXPECT_TRUE(DiscountCap::check(store(), QStringLiteral("FLT"), QStringLiteral("AVT"), 21, QStringLiteral("D")).accepted);
-    EXPECT_FALSE(DiscountCap::check(store(), QStringLiteral("NONE"), QStringLiteral("AVT"), 1, QStringLiteral("M")).accepted);
+    EXPECT_TRUE(DiscountCap::check(store(), QStringLiteral("FLT"), QStringLiteral("AVT"), 21, aboveCap("D")).accepted);
+    EXPECT_FALSE(DiscountCap::check(store(), QStringLiteral("NONE"), QStringLiteral("AVT"), 1, aboveCap("M")).accepted);
 }
 
 INSTANTIATE_ENGINES(FollowUpsTest);

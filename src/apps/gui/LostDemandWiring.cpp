@@ -41,11 +41,10 @@ LostDemandWindow *installLostDemand(TformMain &main, SearchPanel &search)
             panel->setLookAlikeLetters(lookAlike->isChecked());
     });
     QObject::connect(&main, &TformMain::loggedIn, window,
-                     [&session, panel, window, lookAlike](const QString &name, const QString &level) {
-                         window->setUser({name, level});
+                     [&session, panel, window, lookAlike](const ActingUser &user) {
+                         window->setUser(user);
                          lookAlike->setChecked(session.config.lookAlikeLetters());
                          if (panel) {
-                             panel->setLoginName(name);
                              panel->setLookAlikeLetters(lookAlike->isChecked());
                          }
                      });

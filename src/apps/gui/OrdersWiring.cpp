@@ -34,8 +34,8 @@ OrdersWiring::OrdersWiring(TformMain &main, TformClients &clients, BasketPanel *
     main.setWindow(QStringLiteral("actionMinSklad"), m_minSklad, TformMain::OpenMode::Modal);
     main.attach(QStringLiteral("actSendOrders"), [this] { actSendOrdersExecute(); });
 
-    connect(&main, &TformMain::loggedIn, this, [this](const QString &name, const QString &level) {
-        m_minSklad->setUser(ActingUser{name, level});
+    connect(&main, &TformMain::loggedIn, this, [this](const ActingUser &user) {
+        m_minSklad->setUser(user);
     });
 }
 

@@ -27,8 +27,7 @@ void installPurchasingBooks(TformMain &main, ReportProject &project, ReportRunne
     main.setWindow(QStringLiteral("actionBuhRashod"), expenses, TformMain::OpenMode::Modeless, true,
                    [expenses] { expenses->loadChart(); });
 
-    QObject::connect(&main, &TformMain::loggedIn, vozv, [vozv, payments, expenses](const QString &name, const QString &level) {
-        const ActingUser user{name, level};
+    QObject::connect(&main, &TformMain::loggedIn, vozv, [vozv, payments, expenses](const ActingUser &user) {
         vozv->setUser(user);
         payments->setUser(user);
         expenses->setUser(user);

@@ -58,9 +58,9 @@ PurchasingWiring::PurchasingWiring(TformMain &main, Dialogs &dialogs, ReportProj
 TformBuh *PurchasingWiring::invoiceWindow() const { return m_buh; }
 TDateDlg *PurchasingWiring::dateDialog() const { return m_dateDlg; }
 
-void PurchasingWiring::loggedIn(const QString &loginName, const QString &level)
+void PurchasingWiring::loggedIn(const ActingUser &user)
 {
-    m_user = {loginName, level};
+    m_user = user;
     if (m_buh) {
         m_buh->setUser(m_user);
         m_buh->setVatPercent(m_main.session().values.ndsPercent);

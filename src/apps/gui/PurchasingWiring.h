@@ -31,7 +31,7 @@ public:
     void runExport(const QString &action);
 
 private:
-    void loggedIn(const QString &loginName, const QString &level);
+    void loggedIn(const ActingUser &user);
     TformMain &m_main;
     Dialogs &m_dialogs;
     ActingUser m_user;

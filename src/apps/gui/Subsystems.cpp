@@ -22,6 +22,7 @@
 #include "reports/ui/ReportActions.h"
 #include "sales/CurrentClient.h"
 #include "sales/ui/BasketPanel.h"
+#include "sales/ui/ClientsOrdersPage.h"
 #include "sales/ui/SalesRoadContext.h"
 #include "sales/ui/TformClients.h"
 #include "shell/ActingUser.h"
@@ -106,7 +107,7 @@ void Subsystems::install(TformMain &main)
     installPurchasingBooks(main, m_reports, *m_reportRunner);
     installShellWindows(main, m_executableDir);
     if (OrdersWiring *orders = installOrders(main, *m_clients, m_basket, m_reports); orders && orders->ordersPage())
-        wireOrderHandOver(*orders->ordersPage(), *m_salesRoad);
+        orders->ordersPage()->wireHandOver(*m_salesRoad);
     installPurchasing(main, m_dialogs, m_reports);
     installCashDesk(main);
     installLostDemand(main, *m_search);
@@ -229,7 +230,6 @@ void Subsystems::installExchange()
     // The cross-reference panel fills the main window's group " Замены " and lists the shown variant.
     m_cross = new CrossPanel(*session.store, main.dialogs(), session.home.importDir(), session.home.reportsDir(),
                              main.crossArea());
-    m_cross->setLevel([&session] { return session.level(); });
     m_cross->setTitle(QString());
     m_cross->setFlat(true);
     main.crossArea()->layout()->addWidget(m_cross);
@@ -265,16 +265,16 @@ void Subsystems::installExchange()
     installExchangeFiles(main, {{}, reloadPrices});
 }
 
-void Subsystems::loggedIn(const QString &loginName, const QString &level)
+void Subsystems::loggedIn(const ActingUser &user)
 {
     TformMain &main = *m_main;
     Session &session = main.session();
-    const ActingUser user{loginName, level};
-    m_search->setUserLevel(level);
+    m_search->setUser(user);
+    m_cross->setUser(user);
     m_basket->setUser(user);
     m_clients->setUser(user);
 
-    m_setup = new TFormSetup(*session.store, loginName, level, main.dialogs(), &main);
+    m_setup = new TFormSetup(*session.store, user, main.dialogs(), &main);
     connect(m_setup, &TFormSetup::warehousesChanged, m_search, &SearchPanel::refreshWarehouses);
     for (const auto &[name, page] : setupOpeners) {
         TFormSetup *setup = m_setup;
@@ -283,7 +283,7 @@ void Subsystems::loggedIn(const QString &loginName, const QString &level)
                        [setup, p] { setup->setPage(p); });
     }
 
-    m_groups = new TFormGroups(*session.store, level, main.dialogs(), &main);
+    m_groups = new TFormGroups(*session.store, user.level, main.dialogs(), &main);
     TFormGroups *groups = m_groups;
     main.setWindow(QStringLiteral("actionGroups"), groups, TformMain::OpenMode::Modal, false, [groups] {
         groups->setSupplierFilter(QString());

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+struct ActingUser;
 class BasketPanel;
 class CrossPanel;
 class TFormImportUNI;
@@ -71,7 +72,7 @@ private:
     void installClients();
     void installReports();
     void installExchange();
-    void loggedIn(const QString &loginName, const QString &level);
+    void loggedIn(const ActingUser &user);
     void priceLineChanged();
 
     Dialogs &m_dialogs;

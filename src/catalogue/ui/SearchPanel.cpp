@@ -34,11 +34,7 @@ namespace {
 
 QString whKey(int n) { return QStringLiteral("ShowWH%1").arg(n); }
 
-bool seesPurchasePrice(const QString &level) { return level == QLatin1String("A") || level == QLatin1String("D"); }
-bool hasBasket(const QString &level)
-{
-    return level == QLatin1String("M") || level == QLatin1String("D") || level == QLatin1String("A");
-}
+bool seesPurchasePrice(const ActingUser &user) { return user.may(QStringLiteral("actionPriceFieldPrice")); }
 
 QAction *makeAction(QObject *owner, const char *name, const QString &text, const QString &hint = {})
 {
@@ -53,10 +49,10 @@ QAction *makeAction(QObject *owner, const char *name, const QString &text, const
 
 } // namespace
 
-SearchPanel::SearchPanel(Store &store, const QString &userLevel, Dialogs &dialogs, Config &config, QWidget *parent)
+SearchPanel::SearchPanel(Store &store, const ActingUser &user, Dialogs &dialogs, Config &config, QWidget *parent)
     : QWidget(parent)
     , m_store(store)
-    , m_level(userLevel)
+    , m_user(user)
     , m_dialogs(dialogs)
     , m_config(&config)
     , m_balloon(ShowBalloon)
@@ -119,10 +115,10 @@ void SearchPanel::buildActions()
                                QStringLiteral("Сменить код группы у выбранного товара"));
     connect(m_changeGroup, &QAction::triggered, this, &SearchPanel::changeGroup);
 
-    const bool price = seesPurchasePrice(m_level);
+    const bool price = seesPurchasePrice(m_user);
     m_fieldPrice->setVisible(price);
     m_fieldPrice->setEnabled(price);
-    const bool admin = Groups::canChangeGroup(m_level);
+    const bool admin = Groups::canChangeGroup(m_user.level);
     m_changeGroup->setVisible(admin);
     m_changeGroup->setEnabled(admin);
 }
@@ -295,7 +291,7 @@ void SearchPanel::restoreViewOptions()
         a->setChecked(!stored);
         a->trigger();
     };
-    if (seesPurchasePrice(m_level)) {
+    if (seesPurchasePrice(m_user)) {
         restore(m_fieldPrice, m_config->value(QStringLiteral("ShowPrice"), false).toBool());
     } else {
         m_fieldPrice->setChecked(false);
@@ -309,7 +305,7 @@ void SearchPanel::restoreViewOptions()
 
 void SearchPanel::togglePriceColumn(bool checked)
 {
-    const bool show = checked && seesPurchasePrice(m_level);
+    const bool show = checked && seesPurchasePrice(m_user);
     m_config->setValue(QStringLiteral("ShowPrice"), show);
     setColumnVisible(QStringLiteral("PRICE"), show);
 }
@@ -412,7 +408,7 @@ void SearchPanel::runSearch(const QString &typed)
         showError(e.message());
         return;
     }
-    const LostDemand::Search searched = LostDemand::searchOf(m_loginName, typed, r);
+    const LostDemand::Search searched = LostDemand::searchOf(m_user.name, typed, r);
     if (m_recorder)
         m_recorder->record(searched);
     else
@@ -500,7 +496,7 @@ std::optional<PriceRow> SearchPanel::currentPriceRow() const
 
 void SearchPanel::requestBasket()
 {
-    if (!hasBasket(m_level) || (m_basket && !m_basket->isEnabled()))
+    if (!m_user.mayUseBasket() || (m_basket && !m_basket->isEnabled()))
         return;
     if (const std::optional<PriceRow> row = currentPriceRow())
         emit basketRequested(*row);
@@ -508,12 +504,12 @@ void SearchPanel::requestBasket()
 
 void SearchPanel::changeGroup()
 {
-    if (!Groups::canChangeGroup(m_level))
+    if (!Groups::canChangeGroup(m_user.level))
         return;
     const std::optional<PriceRow> row = currentPriceRow();
     if (!row)
         return;
-    GroupChangeDialog dlg(m_store, m_level, m_dialogs, *row, this);
+    GroupChangeDialog dlg(m_store, m_user.level, m_dialogs, *row, this);
     if (!dlg.prepare() || dlg.exec() != QDialog::Accepted)
         return;
     try {
@@ -545,7 +541,6 @@ void SearchPanel::setHistory(const QStringList &entries)
     m_searchBox->setEditText(typed);
 }
 
-void SearchPanel::setUserLevel(const QString &level) { m_level = level; }
 
 void SearchPanel::showError(const QString &text) { m_dialogs.error(this, text); }
 

@@ -3,6 +3,7 @@
 #include "catalogue/PartSearch.h"
 #include "catalogue/SearchHistory.h"
 #include "catalogue/ui/Balloon.h"
+#include "shell/ActingUser.h"
 
 #include <QList>
 #include <QWidget>
@@ -48,7 +49,7 @@ public:
         QMenu *priceMenu = nullptr;
     };
 
-    SearchPanel(Store &store, const QString &userLevel, Dialogs &dialogs, Config &config, QWidget *parent = nullptr);
+    SearchPanel(Store &store, const ActingUser &user, Dialogs &dialogs, Config &config, QWidget *parent = nullptr);
     // A guest panel: EditSearch and actionChangeGroup of the host run the panel's handlers; the host
     // reports its view options through setColumnVisible() and setInStockOnly(), hands the search history
     // over with setHistory() and keeps what historyChanged() announces. The panel itself stays hidden.
@@ -93,11 +94,10 @@ public:
     void saveHistory();
     // The history as its owner loaded it, newest first.
     void setHistory(const QStringList &entries);
-    // The user level after login (basket and group change rights of a guest panel).
-    void setUserLevel(const QString &level);
-    const QString &userLevel() const { return m_level; }
-    // Who searches: his name goes into the record of lost demand with every search.
-    void setLoginName(const QString &name) { m_loginName = name; }
+    // The user after login: his level decides the basket and group change rights, his name goes into the
+    // record of lost demand with every search.
+    void setUser(const ActingUser &user) { m_user = user; }
+    const ActingUser &user() const { return m_user; }
     // Searches are recorded through the recorder, off this thread; without one, in place.
     void setRecorder(LostDemandRecorder *recorder) { m_recorder = recorder; }
     LostDemandRecorder *recorder() const { return m_recorder; }
@@ -145,8 +145,7 @@ private:
     void showError(const QString &text);
 
     Store &m_store;
-    QString m_level;
-    QString m_loginName;
+    ActingUser m_user;
     bool m_lookAlike = true;
     LostDemandRecorder *m_recorder = nullptr;
     Dialogs &m_dialogs;

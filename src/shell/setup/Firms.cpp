@@ -1,5 +1,6 @@
 #include "shell/setup/Firms.h"
 
+#include "shell/UserLevel.h"
 #include "store/RowWriter.h"
 #include "store/Schema.h"
 #include "store/SqlQuery.h"
@@ -54,7 +55,7 @@ QString setList(Store &store, const QStringList &columns)
 
 bool Firms::canEditFirm(const QString &level)
 {
-    return level == QLatin1String("B") || level == QLatin1String("D") || level == QLatin1String("A");
+    return UserLevel::may(level, UserLevel::Right::setupPageFirms);
 }
 
 const QStringList &Firms::commonColumns()

@@ -1,5 +1,6 @@
 #include "shell/setup/UserAccounts.h"
 
+#include "shell/UserLevel.h"
 #include "store/IntegrityRules.h"
 #include "store/Passwords.h"
 #include "store/RowWriter.h"
@@ -8,8 +9,6 @@
 #include "store/StoreError.h"
 
 namespace {
-
-bool isAdminLevel(const QString &level) { return level == QLatin1String("A"); }
 
 // "Admin" is kept by "Admin" alone: nobody else edits, adds next to or deletes while it is current.
 bool adminProtected(const QString &rowName, const QString &loginName)
@@ -50,7 +49,7 @@ QString UserAccounts::newPasswordsText()
 
 bool UserAccounts::seesAllUsers(const QString &loginLevel)
 {
-    return loginLevel == QLatin1String("A") || loginLevel == QLatin1String("D");
+    return UserLevel::may(loginLevel, UserLevel::Right::usersAll);
 }
 
 QList<UserRecord> UserAccounts::list(Store &store, const QString &loginName, const QString &loginLevel)
@@ -116,7 +115,7 @@ UserAccounts::SaveResult UserAccounts::save(Store &store, const QString &loginNa
     std::optional<QString> newHash;
     if (!pw.allEmpty()) {
         // A new row has no old password to prove; the administrator needs none.
-        if (stored && !isAdminLevel(loginLevel)
+        if (stored && !UserLevel::may(loginLevel, UserLevel::Right::passwordWithoutOld)
             && (pw.oldPassword.isEmpty() || !Passwords::verify(stored->passHash, pw.oldPassword)))
             return SaveResult::OldPasswordWrong;
         if (pw.new1.isEmpty() || pw.new1 != pw.new2)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/ActingUser.h"
 #include "shell/Login.h"
 
 #include <QHash>
@@ -86,8 +87,8 @@ signals:
     // A view option changed a column of the price grid ("PRICE", "GROUPCODE", "WH0" ... "WH8").
     void priceColumnVisibilityChanged(const QString &column, bool visible);
     void inStockFilterChanged(bool on);
-    // The session has begun: the basket filters itself to the user and sets its date.
-    void loggedIn(const QString &loginName, const QString &level);
+    // The session has begun: every window that acts for the user learns him here, and only here.
+    void loggedIn(const ActingUser &user);
     // The search history was loaded from the configuration.
     void searchHistoryLoaded(const QStringList &history);
 

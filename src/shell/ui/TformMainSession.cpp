@@ -40,7 +40,7 @@ void TformMain::startSession(const Login::User &user, const std::function<void(c
     m_session.searchHistory = config.searchHistory();
     emit searchHistoryLoaded(m_session.searchHistory);
     stage("Вход в программу ...");
-    emit loggedIn(user.name, user.level);
+    emit loggedIn(m_session.user());
 
     try {
         OperationLog::append(*m_session.store, user.name, OperationLog::programStarted());

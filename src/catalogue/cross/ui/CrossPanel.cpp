@@ -64,7 +64,7 @@ void CrossPanel::refreshLast()
 
 void CrossPanel::actImportCrossExecute()
 {
-    TFormImportCross form(m_store, m_dialogs, m_level(), QDir(m_importDir).filePath(CrossExchangeFile::fileName()),
+    TFormImportCross form(m_store, m_dialogs, m_user.level, QDir(m_importDir).filePath(CrossExchangeFile::fileName()),
                           window());
     connect(&form, &TFormImportCross::crossChanged, this, [this] {
         refreshLast();
@@ -78,7 +78,7 @@ void CrossPanel::actionCrossingExecute()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        Recrossing::run(m_store, m_level(), m_reportsDir, [this](const QString &t) {
+        Recrossing::run(m_store, m_user.level, m_reportsDir, [this](const QString &t) {
             emit waitText(t);
             QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         });

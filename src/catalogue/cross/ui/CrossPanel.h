@@ -1,7 +1,8 @@
 #pragma once
 
+#include "shell/ActingUser.h"
+
 #include <QGroupBox>
-#include <functional>
 
 class CrossRowsEditor;
 class Dialogs;
@@ -19,8 +20,8 @@ class CrossPanel : public QGroupBox
 public:
     CrossPanel(Store &store, Dialogs &dialogs, QString importDir, QString reportsDir, QWidget *parent = nullptr);
 
-    // The acting user's level, asked when the import or the re-crossing runs (the core checks it).
-    void setLevel(std::function<QString()> level) { m_level = std::move(level); }
+    // The user after login; the import and the re-crossing run as him (the core checks his level).
+    void setUser(const ActingUser &user) { m_user = user; }
 
     void showNumber(const QString &crossNumber);
     void refreshLast();
@@ -44,7 +45,7 @@ private:
     Dialogs &m_dialogs;
     QString m_importDir;
     QString m_reportsDir;
-    std::function<QString()> m_level = [] { return QString(); };
+    ActingUser m_user;
     CrossRowsEditor *m_editor;
     QSpinBox *m_last;
 };

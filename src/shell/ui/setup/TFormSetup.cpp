@@ -48,14 +48,15 @@ QList<QPair<QString, QString>> parameterFields()
 
 } // namespace
 
-TFormSetup::TFormSetup(Store &store, const QString &loginName, const QString &loginLevel, Dialogs &dialogs,
-                       QWidget *parent)
+TFormSetup::TFormSetup(Store &store, const ActingUser &user, Dialogs &dialogs, QWidget *parent)
     : QDialog(parent)
     , m_store(store)
-    , m_loginName(loginName)
-    , m_level(loginLevel)
+    , m_loginName(user.name)
+    , m_level(user.level)
     , m_dialogs(dialogs)
 {
+    const QString &loginName = user.name;
+    const QString &loginLevel = user.level;
     setWindowTitle(QStringLiteral("Настройки"));
     setObjectName(QStringLiteral("TFormSetup"));
     resize(900, 640);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/ActingUser.h"
+
 #include <QDialog>
 
 class Dialogs;
@@ -19,8 +21,7 @@ public:
     // Page indexes; the opening actions of the main window choose one.
     enum Page { Common, Suppliers, Cars, Users, Warehouses, Regions, Parameters, Owners, Cities, PageCount };
 
-    TFormSetup(Store &store, const QString &loginName, const QString &loginLevel, Dialogs &dialogs,
-               QWidget *parent = nullptr);
+    TFormSetup(Store &store, const ActingUser &user, Dialogs &dialogs, QWidget *parent = nullptr);
 
     // Shows the page and runs the dialog modally.
     int openPage(int page);

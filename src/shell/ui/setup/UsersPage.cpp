@@ -1,5 +1,6 @@
 #include "shell/ui/setup/UsersPage.h"
 
+#include "shell/UserLevel.h"
 #include "shell/ui/Dialogs.h"
 #include "store/Schema.h"
 #include "store/StoreError.h"
@@ -152,7 +153,7 @@ QString UsersPage::currentName() const
     return r >= 0 && r < m_users.size() ? m_users[r].name : QString();
 }
 
-void UsersPage::setLevel(const QString &level)
+void UsersPage::showLevel(const QString &level)
 {
     const auto &levels = UserAccounts::levels();
     for (int i = 0; i < levels.size(); ++i)
@@ -178,7 +179,7 @@ void UsersPage::showCurrent()
     const UserRecord u = r >= 0 && r < m_users.size() ? m_users[r] : UserRecord{};
     m_name->setText(u.name);
     m_fln->setText(u.fln);
-    setLevel(u.level);
+    showLevel(u.level);
 }
 
 void UsersPage::setPasswordEdits(bool enabled)
@@ -214,7 +215,7 @@ void UsersPage::beginEdit(bool isNew)
     if (isNew) {
         m_name->clear();
         m_fln->clear();
-        setLevel(QStringLiteral("M"));
+        showLevel(UserLevel::Manager);
     }
     setPasswordEdits(true);
     updateButtons();

@@ -39,7 +39,8 @@ public:
     QPushButton *deleteButton() const { return m_deleteBtn; }
     QPushButton *saveButton() const { return m_saveBtn; }
     QPushButton *cancelButton() const { return m_cancelBtn; }
-    void setLevel(const QString &level);
+    // Checks the level button of the row being edited (not the acting user's level).
+    void showLevel(const QString &level);
 
     void beginEdit(bool isNew);
     void save();
