@@ -1,5 +1,6 @@
 #include "catalogue/PartSearch.h"
 
+#include "store/RetiredCross.h"
 #include "store/Schema.h"
 #include "store/SqlQuery.h"
 #include "store/Store.h"
@@ -229,7 +230,7 @@ SearchResult PartSearch::findSpelled(Store &store, const QString &searchText)
 
     SqlQuery live(store, QStringLiteral("SELECT 1 FROM price WHERE CROSSNUMBER = :c LIMIT 1"));
     for (const QString &c : collected) {
-        if (c == deletedCrossNumber())
+        if (c == RetiredCross::number())
             continue;
         live.bind(QStringLiteral("c"), c).exec();
         if (live.next())
@@ -241,7 +242,7 @@ SearchResult PartSearch::findSpelled(Store &store, const QString &searchText)
 QList<PriceRow> PartSearch::priceRows(Store &store, const QString &crossNumber, bool inStockOnly)
 {
     QList<PriceRow> rows;
-    if (crossNumber.isEmpty() || crossNumber == deletedCrossNumber())
+    if (crossNumber.isEmpty() || crossNumber == RetiredCross::number())
         return rows;
     QString sql = QStringLiteral("SELECT %1 FROM price WHERE CROSSNUMBER = :c").arg(priceColumns());
     if (inStockOnly)

@@ -68,9 +68,6 @@ class PartSearch
 {
 public:
     static constexpr int VariantCap = 31;
-    // The cross-reference number of logically deleted price rows; never a variant.
-    static QString deletedCrossNumber() { return QStringLiteral("0000000000"); }
-
     static QString notFoundText() { return QStringLiteral("не найден"); }
     static QString foundText() { return QStringLiteral("Ok"); }
     static QString tooManyText();

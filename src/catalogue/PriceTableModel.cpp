@@ -1,6 +1,7 @@
 #include "catalogue/PriceTableModel.h"
 
 #include "catalogue/PartSearch.h"
+#include "store/RetiredCross.h"
 
 #include "shell/Regional.h"
 #include "store/Schema.h"
@@ -79,7 +80,7 @@ QList<PriceRow> PriceTableModel::fetchPage() const
                        .arg(PageSize).arg(m_rows.size());
     SqlQuery q(m_store, sql);
     if (whole) {
-        q.bind(QStringLiteral("del"), PartSearch::deletedCrossNumber());
+        q.bind(QStringLiteral("del"), RetiredCross::number());
         if (continuing) {
             const PriceRow &last = m_rows.constLast();
             q.bind(QStringLiteral("s"), last.supplier).bind(QStringLiteral("p"), last.partNumber)

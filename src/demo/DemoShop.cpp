@@ -1,7 +1,7 @@
 #include "demo/DemoShop.h"
 
-#include "demo/DemoPurchasingBooks.h"
 #include "demo/DemoOrders.h"
+#include "demo/DemoPurchasingBooks.h"
 
 #include "demo/DemoCashDesk.h"
 #include "demo/DemoLostDemand.h"
@@ -9,6 +9,7 @@
 #include "store/Money.h"
 #include "store/OperationLog.h"
 #include "store/Passwords.h"
+#include "store/RetiredCross.h"
 #include "store/RowWriter.h"
 #include "store/SqlQuery.h"
 #include "store/Store.h"
@@ -248,7 +249,7 @@ void DemoShop::fill(Store &store, const QList<DemoUser> &users)
     // A retired price row: kept until an import reuses it, never shown.
     b.row("price", {{QStringLiteral("SUPPLIER"), s("AVT")}, {QStringLiteral("PARTNUMBER"), s("W 920/21")},
                     {QStringLiteral("GROUPCODE"), s("FLT")}, {QStringLiteral("PARTNAME"), s("Фильтр масляный (снят)")},
-                    {QStringLiteral("CROSSNUMBER"), s("0000000000")}, {QStringLiteral("PRICE"), m("70.00")},
+                    {QStringLiteral("CROSSNUMBER"), RetiredCross::number()}, {QStringLiteral("PRICE"), m("70.00")},
                     {QStringLiteral("ROZNICA"), m("105.00")}, {QStringLiteral("SUPNAME"), s("Автотехнология")},
                     {QStringLiteral("DATA"), now}, {QStringLiteral("PRICEDATA"), today.addDays(-30)}});
     b.row("cross", {{QStringLiteral("PARTNUMBER"), s("W 920/21")}, {QStringLiteral("SHORTPARTNUMBER"), s("W92021")},

@@ -4,6 +4,7 @@
 #include "shell/UserLevel.h"
 #include "store/ChangeFeed.h"
 #include "store/Money.h"
+#include "store/RetiredCross.h"
 #include "store/SqlQuery.h"
 #include "store/Store.h"
 #include "store/StoreError.h"
@@ -146,7 +147,7 @@ AmobImportResult AmobImport::run(Store &store, const QString &level, const QStri
             const std::int64_t units = wholeCount(*count, "O_KOLICH", MaxCount);
 
             findPrice.bind(QStringLiteral("sPart"), part)
-                .bind(QStringLiteral("sRetired"), QStringLiteral("0000000000"))
+                .bind(QStringLiteral("sRetired"), RetiredCross::number())
                 .bind(QStringLiteral("sSupplier"), supplierCode())
                 .exec();
             if (!findPrice.next()) {

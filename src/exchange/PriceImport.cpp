@@ -1,8 +1,9 @@
 #include "exchange/PriceImport.h"
 
-#include "store/BulkStatement.h"
 #include "exchange/ImportErrorLog.h"
 #include "exchange/KeyFilter.h"
+#include "store/BulkStatement.h"
+#include "store/RetiredCross.h"
 
 #include "catalogue/cross/CrossNumbers.h"
 #include "catalogue/cross/ShortNumber.h"
@@ -464,7 +465,7 @@ public:
     // Reads the first retired rows; with none, every line takes the one-statement write at once.
     void probeRetired()
     {
-        retiredPick->add(CrossNumbers::retired()).exec();
+        retiredPick->add(RetiredCross::number()).exec();
         while (retiredPick->next())
             retiredKeys.push_back({retiredPick->value(0), retiredPick->value(1), retiredPick->value(2)});
         retiredPick->finish();
@@ -496,7 +497,7 @@ public:
             if (retiredKeys.empty()) {
                 if (retiredExhausted)
                     return false;
-                retiredPick->add(CrossNumbers::retired()).exec();
+                retiredPick->add(RetiredCross::number()).exec();
                 while (retiredPick->next())
                     retiredKeys.push_back({retiredPick->value(0), retiredPick->value(1), retiredPick->value(2)});
                 retiredPick->finish();
@@ -509,7 +510,7 @@ public:
             retiredKeys.pop_front();
             bindKey(*priceReuse, row);
             bindValues(*priceReuse, row);
-            priceReuse->add(key[0]).add(key[1]).add(key[2]).add(CrossNumbers::retired()).exec();
+            priceReuse->add(key[0]).add(key[1]).add(key[2]).add(RetiredCross::number()).exec();
             if (priceReuse->affected() > 0)
                 return true;
             // Taken by another workstation meanwhile: try the next one.
@@ -803,9 +804,9 @@ public:
             "UPDATE price SET %2 FROM fresh f JOIN spare r ON r.N = f.N "
             "WHERE price.SUPPLIER = r.RS AND price.PARTNUMBER = r.RP AND price.GROUPCODE = r.RG")
                                        .arg(keyed, set.join(QStringLiteral(", "))));
-        reuse.bind(QStringLiteral("r"), CrossNumbers::retired()).exec();
+        reuse.bind(QStringLiteral("r"), RetiredCross::number()).exec();
         SqlQuery left(store, QStringLiteral("SELECT 1 AS X FROM price WHERE CROSSNUMBER = :r AND %1 LIMIT 1").arg(keyed));
-        left.bind(QStringLiteral("r"), CrossNumbers::retired()).exec();
+        left.bind(QStringLiteral("r"), RetiredCross::number()).exec();
         retiredExhausted = !left.next();
     }
 
@@ -894,7 +895,7 @@ public:
         QVariant retiredValue, supplierText, stampValue;
         {
             Stmt ids(store, QStringLiteral("SELECT rowid FROM price WHERE SUPPLIER = ?"));
-            retiredValue = ids.text(CrossNumbers::retired());
+            retiredValue = ids.text(RetiredCross::number());
             supplierText = ids.text(supplier);
             stampValue = ids.text(stampText);
             ids.add(supplierText).exec();
@@ -1005,7 +1006,7 @@ public:
             } while (end < pages.size() && rows < chunkRows && pages[end].first - pages[end - 1].first <= largestGap);
             SqlQuery u(store, QStringLiteral("UPDATE price SET CROSSNUMBER = :r WHERE ctid >= CAST(:a AS TID) AND "
                                              "ctid < CAST(:b AS TID) AND SUPPLIER = :s") + retireIf);
-            u.bind(QStringLiteral("r"), CrossNumbers::retired()).bind(QStringLiteral("s"), supplier);
+            u.bind(QStringLiteral("r"), RetiredCross::number()).bind(QStringLiteral("s"), supplier);
             u.bind(QStringLiteral("t"), stampText);
             u.bind(QStringLiteral("a"), QStringLiteral("(%1,0)").arg(pages[at].first));
             u.bind(QStringLiteral("b"), QStringLiteral("(%1,0)").arg(pages[end - 1].first + 1));

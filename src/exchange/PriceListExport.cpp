@@ -6,6 +6,7 @@
 #include "shell/StartupValues.h"
 #include "shell/UserLevel.h"
 #include "store/Money.h"
+#include "store/RetiredCross.h"
 #include "store/Schema.h"
 #include "store/SqlQuery.h"
 #include "store/Store.h"
@@ -237,7 +238,7 @@ PriceExportResult PriceListExport::run(Store &store, const QString &level, Kind 
         .bind(QStringLiteral("sPartner"), QStringLiteral("P"))
         .bind(QStringLiteral("bShowOwn"), true)
         .bind(QStringLiteral("bShow"), true)
-        .bind(QStringLiteral("sRetired"), QStringLiteral("0000000000"))
+        .bind(QStringLiteral("sRetired"), RetiredCross::number())
         .exec();
     qint64 rows = 0;
     while (q.next()) {

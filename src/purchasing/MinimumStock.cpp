@@ -3,6 +3,7 @@
 #include "sales/OrderSourcing.h"
 #include "shell/ActingUser.h"
 #include "store/Counters.h"
+#include "store/RetiredCross.h"
 #include "store/RowWriter.h"
 #include "store/SqlQuery.h"
 #include "store/Store.h"
@@ -112,7 +113,7 @@ QList<MinStockPick> MinimumStock::picks(Store &store, const QString &supplier, c
                                      "ORDER BY GROUPCODE"));
     q.bind(QStringLiteral("cSupplier"), supplier)
         .bind(QStringLiteral("sPart"), partNumber.trimmed())
-        .bind(QStringLiteral("sRetired"), QStringLiteral("0000000000"))
+        .bind(QStringLiteral("sRetired"), RetiredCross::number())
         .exec();
     QList<MinStockPick> out;
     while (q.next())

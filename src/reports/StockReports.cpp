@@ -2,6 +2,7 @@
 
 #include "catalogue/cross/CrossNumbers.h"
 #include "reporting/ReportRun.h"
+#include "store/RetiredCross.h"
 #include "store/UnitState.h"
 
 using ReportFormat::cut;
@@ -242,7 +243,7 @@ void priceList(ReportRun &run)
         .addStates(s("s.STATE"), UnitState::freeStock())
         .addSupplierFilter(s(" AND s.SUPPLIER = "))
         .orderBy(s("s.PARTNUMBER, s.SUPPLIER, s.PARTNAME, p.ROZNICA"))
-        .bind(s("sRetired"), QVariant(CrossNumbers::retired()))
+        .bind(s("sRetired"), QVariant(RetiredCross::number()))
         .open();
 
     ReportWriter &out = run.out();

@@ -3,6 +3,7 @@
 #include "catalogue/cross/CrossNumbers.h"
 #include "reporting/Division.h"
 #include "reporting/ReportRun.h"
+#include "store/RetiredCross.h"
 #include "store/UnitState.h"
 
 using ReportFormat::cut;
@@ -182,7 +183,7 @@ void writeProducts(ReportRun &run, bool byGroup)
             s(") u LEFT JOIN price p ON p.SUPPLIER = u.SUPPLIER AND p.PARTNUMBER = u.PARTNUMBER"
               " AND p.GROUPCODE = u.GROUPCODE AND p.CROSSNUMBER <> :sRetired"
               " ORDER BY u.PARTNUMBER NULLS FIRST, u.GROUPCODE NULLS FIRST, u.SUPPLIER NULLS FIRST, u.STATE"))
-        .bind(s("sRetired"), CrossNumbers::retired())
+        .bind(s("sRetired"), RetiredCross::number())
         .open();
 
     ReportWriter &out = run.out();

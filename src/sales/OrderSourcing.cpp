@@ -2,6 +2,7 @@
 
 #include "store/ChangeFeed.h"
 #include "store/OperationLog.h"
+#include "store/RetiredCross.h"
 #include "store/SqlQuery.h"
 #include "store/Store.h"
 #include "store/StoreError.h"
@@ -13,7 +14,6 @@
 namespace {
 
 // The mark of a retired price row: such rows are gone for every reader.
-const QString retiredCross = QStringLiteral("0000000000");
 
 } // namespace
 
@@ -71,7 +71,7 @@ std::optional<SourcePriceRow> OrderSourcing::priceRow(Store &store, const QStrin
     q.bind(QStringLiteral("cSupplier"), supplier)
         .bind(QStringLiteral("sPart"), partNumber)
         .bind(QStringLiteral("sGroup"), groupCode)
-        .bind(QStringLiteral("sRetired"), retiredCross)
+        .bind(QStringLiteral("sRetired"), RetiredCross::number())
         .exec();
     if (!q.next())
         return std::nullopt;

@@ -4,6 +4,7 @@
 #include "sales/ClientPayments.h"
 #include "store/Counters.h"
 #include "store/Money.h"
+#include "store/RetiredCross.h"
 #include "store/SqlQuery.h"
 #include "store/Store.h"
 #include "store/UnitState.h"
@@ -30,7 +31,7 @@ void bindShared(SqlQuery &q, const QString &sql)
     if (sql.contains(QLatin1String(":bank")))
         q.bind(QStringLiteral("bank"), ClientPayments::bankMark());
     if (sql.contains(QLatin1String(":retired")))
-        q.bind(QStringLiteral("retired"), CrossNumbers::retired());
+        q.bind(QStringLiteral("retired"), RetiredCross::number());
 }
 
 class Checker

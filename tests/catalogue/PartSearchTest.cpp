@@ -5,6 +5,7 @@
 #include "catalogue/SearchHistory.h"
 #include "shell/Config.h"
 #include "shell/setup/Warehouses.h"
+#include "store/RetiredCross.h"
 #include "store/RowWriter.h"
 #include "store/StoreSetup.h"
 #include "store/UnitState.h"
@@ -145,12 +146,12 @@ TEST_P(PartSearchTest, CrossNumberWithoutLivePriceRowIsNoVariant)
     cross(store(), QStringLiteral("K-2"), QStringLiteral("K2"), crossNr(22));  // no price row at all
     cross(store(), QStringLiteral("K-3"), QStringLiteral("K3"), crossNr(0));   // the deleted marker itself
     cross(store(), QStringLiteral("K-4"), QStringLiteral("K4"), crossNr(24));
-    price(store(), QStringLiteral("AVT"), QStringLiteral("K-1"), QStringLiteral("G"), PartSearch::deletedCrossNumber(), "1.00");
+    price(store(), QStringLiteral("AVT"), QStringLiteral("K-1"), QStringLiteral("G"), RetiredCross::number(), "1.00");
     price(store(), QStringLiteral("AVT"), QStringLiteral("K-4"), QStringLiteral("G"), crossNr(24), "1.00");
     const SearchResult r = PartSearch::find(store(), QStringLiteral("K"));
     EXPECT_EQ(r.variants, QStringList{crossNr(24)});
     EXPECT_FALSE(PartSearch::find(store(), QStringLiteral("K1")).found());
-    EXPECT_TRUE(PartSearch::priceRows(store(), PartSearch::deletedCrossNumber()).isEmpty());
+    EXPECT_TRUE(PartSearch::priceRows(store(), RetiredCross::number()).isEmpty());
 }
 
 TEST_P(PartSearchTest, InStockFilterHidesRowsWithoutPositiveAvailability)

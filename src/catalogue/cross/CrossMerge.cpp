@@ -1,6 +1,7 @@
 #include "catalogue/cross/CrossMerge.h"
 
 #include "catalogue/cross/CrossNumbers.h"
+#include "store/RetiredCross.h"
 #include "store/SqlQuery.h"
 #include "store/Store.h"
 #include "store/StoreError.h"
@@ -18,7 +19,7 @@ QString CrossMerge::merge(Store &store, const QStringList &numbers, const std::f
     const QString survivor = numbers.first();
     QStringList others;
     for (int i = 1; i < numbers.size(); ++i)
-        if (numbers[i] != survivor && numbers[i] != CrossNumbers::retired() && !others.contains(numbers[i]))
+        if (numbers[i] != survivor && numbers[i] != RetiredCross::number() && !others.contains(numbers[i]))
             others << numbers[i];
     const struct { const char *table; const char *text; } stages[] = {
         {"\"cross\"", nullptr},

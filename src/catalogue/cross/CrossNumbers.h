@@ -4,7 +4,8 @@
 
 class Store;
 
-// Cross-reference numbers: ten decimal digits with leading zeros. "0000000000" marks a retired price row.
+// Cross-reference numbers: ten decimal digits with leading zeros (RetiredCross::number() marks a retired
+// price row).
 //
 // New numbers are taken from the store at the moment they are needed, never from a value remembered at
 // start-up, so two workstations cannot hand out the same number: the caller's transaction holds the
@@ -14,7 +15,6 @@ class CrossNumbers
 {
 public:
     static constexpr qint64 Highest = 2147483647;
-    static QString retired() { return QStringLiteral("0000000000"); }
     static QString format(qint64 number);
     // The number of a ten-digit text; -1 when it is not one.
     static qint64 parse(const QString &text);

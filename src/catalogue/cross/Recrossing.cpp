@@ -3,6 +3,7 @@
 #include "catalogue/cross/CrossNumbers.h"
 #include "shell/Regional.h"
 #include "shell/UserLevel.h"
+#include "store/RetiredCross.h"
 #include "store/SqlQuery.h"
 #include "store/Store.h"
 #include "store/StoreError.h"
@@ -25,7 +26,7 @@ QList<Change> changes(Store &store, const QString &sql)
     QList<Change> out;
     SqlQuery q(store, sql);
     if (sql.contains(QLatin1String(":r")))
-        q.bind(QStringLiteral("r"), CrossNumbers::retired());
+        q.bind(QStringLiteral("r"), RetiredCross::number());
     q.exec();
     while (q.next())
         out.append({q.text(QStringLiteral("PARTNUMBER")), q.text(QStringLiteral("OLD_CROSS")),
@@ -67,7 +68,7 @@ RecrossingResult Recrossing::run(Store &store, const QString &level, const QStri
             write(QStringLiteral("%1|%2|%3|").arg(c.part, -23).arg(c.oldCross, c.newCross));
             Transaction tx(store);
             upPrice.bind(QStringLiteral("n"), c.newCross).bind(QStringLiteral("p"), c.part)
-                .bind(QStringLiteral("o"), c.oldCross).bind(QStringLiteral("r"), CrossNumbers::retired()).exec();
+                .bind(QStringLiteral("o"), c.oldCross).bind(QStringLiteral("r"), RetiredCross::number()).exec();
             upPrih.bind(QStringLiteral("n"), c.newCross).bind(QStringLiteral("p"), c.part).bind(QStringLiteral("o"), c.oldCross).exec();
             upSkl.bind(QStringLiteral("n"), c.newCross).bind(QStringLiteral("p"), c.part).bind(QStringLiteral("o"), c.oldCross).exec();
             tx.commit();
