@@ -1,12 +1,13 @@
 #include "cashdesk/ChequeFormat.h"
 
 #include "shell/Regional.h"
+#include "store/Vat.h"
 
 namespace ChequeFormat {
 
 Money linePrice(Money priceWithoutVat, int vatPercent)
 {
-    return priceWithoutVat + priceWithoutVat.mulDivToKopecks(vatPercent, 100);
+    return priceWithoutVat + Vat(vatPercent).taxRounded(priceWithoutVat);
 }
 
 QString datecsArticle(const QString &partName, Money unitPrice, qint64 count, bool reversal)

@@ -7,6 +7,7 @@
 #include "store/SqlQuery.h"
 #include "store/StoreDates.h"
 #include "store/StoreError.h"
+#include "store/Vat.h"
 
 namespace {
 
@@ -54,16 +55,10 @@ public:
 
     void set(const QString &name, const QString &value) { m_project.setParameter(name, value); }
 
-    int vatRate()
-    {
-        SqlQuery q(m_store, QStringLiteral("SELECT NDS FROM settings"));
-        q.exec();
-        return q.next() ? int(q.integer(QStringLiteral("NDS"))) : 0;
-    }
-
+    // VAT once on the net total, as printed documents always take it (the register takes it per line).
     Totals totals(Money net)
     {
-        const Money vat = net.mulDivToKopecks(vatRate(), 100);
+        const Money vat = Vat::fromSettings(m_store).taxRounded(net);
         return {net, vat, net + vat};
     }
 

@@ -6,6 +6,8 @@
 #include "store/ChangeFeed.h"
 #include "store/Counters.h"
 #include "store/OperationLog.h"
+#include "store/RecnoChunks.h"
+#include "store/RetiredCross.h"
 #include "store/RowWriter.h"
 #include "store/SqlQuery.h"
 #include "store/Store.h"
@@ -14,14 +16,13 @@
 #include "store/Transaction.h"
 #include "store/UnitState.h"
 #include "store/UnitTransitions.h"
+#include "store/Vat.h"
 
 #include <QRegularExpression>
 
 namespace {
 
 using UnitState::State;
-
-const QString RetiredCross = QStringLiteral("0000000000");
 
 void requireRights(const ActingUser &user)
 {
@@ -120,12 +121,6 @@ int lineCount(Store &store, const InvoiceKey &key)
     SqlQuery q(store, QStringLiteral("SELECT COUNT(*) AS C FROM prihtovar WHERE ") + KeyWhere);
     bindKey(q, key).exec();
     return q.next() ? int(q.integer(QStringLiteral("C"))) : 0;
-}
-
-void checkCount(int count)
-{
-    if (count < 0 || count > IncomingInvoices::MaxCount)
-        throw UserError(IncomingInvoices::countRangeText());
 }
 
 InvoiceLine readLine(const SqlQuery &q)
@@ -335,7 +330,7 @@ QList<InvoicePriceRow> IncomingInvoices::priceRows(Store &store, const QString &
     SqlQuery q(store, QStringLiteral("SELECT PARTNUMBER, GROUPCODE, PARTNAME, CROSSNUMBER, PRICE FROM price "
                                      "WHERE SUPPLIER = :s AND PARTNUMBER = :p AND CROSSNUMBER <> :retired "
                                      "ORDER BY GROUPCODE"));
-    q.bind(QStringLiteral("s"), supplier).bind(QStringLiteral("p"), partNumber).bind(QStringLiteral("retired"), RetiredCross);
+    q.bind(QStringLiteral("s"), supplier).bind(QStringLiteral("p"), partNumber).bind(QStringLiteral("retired"), RetiredCross::number());
     q.exec();
     QList<InvoicePriceRow> out;
     while (q.next())
@@ -348,7 +343,7 @@ QList<InvoicePriceRow> IncomingInvoices::priceRows(Store &store, const QString &
 LinePosted IncomingInvoices::postLine(Store &store, const ActingUser &user, const InvoiceKey &key, const LineInput &input)
 {
     requireRights(user);
-    checkCount(input.count);
+    InvoiceReceipt::checkCount(input.count);
     Transaction tx(store);
     const InvoiceHeader header = requireHeader(store, key);
     // The row is looked up again by part and group, so a row picked for another part number never passes.
@@ -367,7 +362,7 @@ LinePosted IncomingInvoices::postLine(Store &store, const ActingUser &user, cons
     r.row = *row;
     r.count = input.count;
     r.price = input.price;
-    r.priceWithVat = input.priceWithVat.value_or(withVat(input.price, vatPercent(store)));
+    r.priceWithVat = input.priceWithVat.value_or(Vat::fromSettings(store).grossRounded(input.price));
     r.manager = user.name;
     LinePosted posted = InvoiceReceipt::receive(store, r);
     InvoiceReceipt::recomputeTotals(store, key);
@@ -389,7 +384,7 @@ void IncomingInvoices::changeLinePrice(Store &store, const ActingUser &user, con
                           + QStringLiteral(" AND PARTNUMBER = :part AND GROUPCODE = :grp"));
     bindKey(l, key)
         .bind(QStringLiteral("price"), price)
-        .bind(QStringLiteral("priceW"), priceWithVat.value_or(withVat(price, vatPercent(store))))
+        .bind(QStringLiteral("priceW"), priceWithVat.value_or(Vat::fromSettings(store).grossRounded(price)))
         .bind(QStringLiteral("part"), partNumber)
         .bind(QStringLiteral("grp"), groupCode)
         .exec();
@@ -434,16 +429,11 @@ void IncomingInvoices::deleteLine(Store &store, const ActingUser &user, const In
     for (const auto &[recno, client] : logged)
         OperationLog::append(store, user.name, deleteLogText(key, client), recno);
     if (!free.isEmpty()) {
-        for (qsizetype start = 0; start < free.size(); start += UnitTransitions::ChunkSize) {
-            const QList<qint64> chunk = free.mid(start, UnitTransitions::ChunkSize);
-            QStringList params;
-            for (int i = 0; i < chunk.size(); ++i)
-                params << QStringLiteral(":r%1").arg(i);
-            SqlQuery d(store, QStringLiteral("DELETE FROM skltovar WHERE STATE = :s AND RECNO IN (%1)")
-                                  .arg(params.join(QStringLiteral(", "))));
+        for (const RecnoChunks::Chunk &chunk : RecnoChunks(free)) {
+            SqlQuery d(store,
+                       QStringLiteral("DELETE FROM skltovar WHERE STATE = :s AND ") + chunk.condition());
             d.bind(QStringLiteral("s"), UnitState::letter(State::OnStock));
-            for (int i = 0; i < chunk.size(); ++i)
-                d.bind(QStringLiteral("r%1").arg(i), chunk[i]);
+            chunk.bind(d);
             d.exec();
             if (d.rowsAffected() != chunk.size())
                 throw UserError(changedByOthersText());
@@ -451,9 +441,9 @@ void IncomingInvoices::deleteLine(Store &store, const ActingUser &user, const In
         store.announce(ChangeTopic::ownStock());
     }
     // Units reserved for clients wait for delivery again; their cost and invoice columns stay.
-    const QList<qint64> moved = UnitTransitions::apply(store, reserved, {{State::Reserved}, State::Ordered});
-    if (moved.size() != reserved.size())
-        throw UserError(changedByOthersText());
+    UnitMove back{{State::Reserved}, State::Ordered};
+    back.requireAll = true;
+    UnitTransitions::apply(store, reserved, back);
     SqlQuery del(store, QStringLiteral("DELETE FROM prihtovar WHERE ") + KeyWhere
                             + QStringLiteral(" AND PARTNUMBER = :part AND GROUPCODE = :grp"));
     bindKey(del, key).bind(QStringLiteral("part"), partNumber).bind(QStringLiteral("grp"), groupCode).exec();
@@ -467,12 +457,9 @@ InvoiceTotals IncomingInvoices::totals(Store &store, const InvoiceKey &key)
     return {h.goods.value_or(Money()), h.vat, h.transport};
 }
 
-int IncomingInvoices::vatPercent(Store &store)
-{
-    SqlQuery q(store, QStringLiteral("SELECT NDS FROM settings"));
-    q.exec();
-    return q.next() ? int(q.integer(QStringLiteral("NDS"))) : 0;
-}
+int IncomingInvoices::vatPercent(Store &store) { return Vat::fromSettings(store).percent(); }
+
+Money IncomingInvoices::withVat(Money price, int vatPercent) { return Vat(vatPercent).grossRounded(price); }
 
 std::optional<QString> IncomingInvoices::priceWarning(Money priceWithVat, Money listPrice, const QString &partNumber,
                                                       const QString &partName)
@@ -507,10 +494,7 @@ QString IncomingInvoices::notInPriceText() { return QStringLiteral("Товар �
 
 QString IncomingInvoices::notOnStockText() { return QStringLiteral("Удаление не возможно! Товара нет на складе."); }
 
-QString IncomingInvoices::changedByOthersText()
-{
-    return QStringLiteral("Данные изменены другим пользователем.\rОбновите список.");
-}
+QString IncomingInvoices::changedByOthersText() { return UnitTransitions::staleListRefusal(); }
 
 QString IncomingInvoices::countRangeText()
 {

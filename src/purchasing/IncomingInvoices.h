@@ -155,9 +155,9 @@ public:
                            const QString &groupCode);
 
     static InvoiceTotals totals(Store &store, const InvoiceKey &key);
-    // The firm's VAT percent (`settings`.`NDS`).
+    // The firm's VAT percent (`settings`.`NDS`), and a line price with VAT rounded to kopecks (Vat).
     static int vatPercent(Store &store);
-    static Money withVat(Money price, int vatPercent) { return price.mulDivToKopecks(100 + vatPercent, 100); }
+    static Money withVat(Money price, int vatPercent);
     // The 5 % check of a purchase price against the price list; nothing when the list price is 0.
     static std::optional<QString> priceWarning(Money priceWithVat, Money listPrice, const QString &partNumber = {},
                                                const QString &partName = {});

@@ -1,6 +1,7 @@
 #include "purchasing/InvoiceReceipt.h"
 
 #include "store/OperationLog.h"
+#include "store/RecnoChunks.h"
 #include "store/RowWriter.h"
 #include "store/SqlQuery.h"
 #include "store/Store.h"
@@ -8,6 +9,7 @@
 #include "store/Transaction.h"
 #include "store/UnitState.h"
 #include "store/UnitTransitions.h"
+#include "store/Vat.h"
 
 using UnitState::State;
 
@@ -86,22 +88,18 @@ int reattribute(Store &store, const Receipt &r)
     }
     // Only units still without a cost and in one of those states take it.
     QList<QPair<QString, QVariant>> set = receiptColumns(r);
-    for (qsizetype start = 0; start < recnos.size(); start += UnitTransitions::ChunkSize) {
-        const QList<qint64> chunk = recnos.mid(start, UnitTransitions::ChunkSize);
-        QStringList sets, params;
+    for (const RecnoChunks::Chunk &chunk : RecnoChunks(recnos)) {
+        QStringList sets;
         for (int i = 0; i < set.size(); ++i)
             sets << QStringLiteral("%1 = :v%2").arg(set[i].first).arg(i);
-        for (int i = 0; i < chunk.size(); ++i)
-            params << QStringLiteral(":r%1").arg(i);
-        SqlQuery u(store, QStringLiteral("UPDATE skltovar SET %1 WHERE RECNO IN (%2) AND STATE IN (%3) "
+        SqlQuery u(store, QStringLiteral("UPDATE skltovar SET %1 WHERE %2 AND STATE IN (%3) "
                                          "AND COALESCE(PRICE_WO_NDS_VHOD, 0) = 0")
-                              .arg(sets.join(QStringLiteral(", ")), params.join(QStringLiteral(", ")),
+                              .arg(sets.join(QStringLiteral(", ")), chunk.condition(),
                                    zeroCostCandidates().placeholders()));
         const TableDef &units = Schema::require(QStringLiteral("skltovar"));
         for (int i = 0; i < set.size(); ++i)
             u.bindAs(QStringLiteral("v%1").arg(i), units.column(set[i].first)->type, set[i].second);
-        for (int i = 0; i < chunk.size(); ++i)
-            u.bind(QStringLiteral("r%1").arg(i), chunk[i]);
+        chunk.bind(u);
         zeroCostCandidates().bind(u);
         u.exec();
         if (u.rowsAffected() != chunk.size())
@@ -137,9 +135,9 @@ int fillWaiting(Store &store, const Receipt &r, int wanted, LinePosted &posted)
         for (const auto &[recnos, to] : {std::pair{forClients, State::Reserved}, std::pair{forStock, State::OnStock}}) {
             if (recnos.isEmpty())
                 continue;
-            const QList<qint64> moved = UnitTransitions::apply(store, recnos, {{waiting}, to, set});
-            if (moved.size() != recnos.size())
-                throw UserError(IncomingInvoices::changedByOthersText());
+            UnitMove move{{waiting}, to, set};
+            move.requireAll = true;
+            const QList<qint64> moved = UnitTransitions::apply(store, recnos, move);
             (to == State::Reserved ? posted.reserved : posted.stocked) += int(moved.size());
         }
         for (const auto &[recno, client] : logged)
@@ -157,6 +155,12 @@ bool hasLine(Store &store, const InvoiceKey &key, const QString &partNumber, con
                           + QStringLiteral(" AND PARTNUMBER = :part AND GROUPCODE = :grp"));
     key.bindTo(q).bind(QStringLiteral("part"), partNumber).bind(QStringLiteral("grp"), groupCode).exec();
     return q.next();
+}
+
+void checkCount(int count)
+{
+    if (count < 0 || count > IncomingInvoices::MaxCount)
+        throw UserError(IncomingInvoices::countRangeText());
 }
 
 LinePosted receive(Store &store, const Receipt &r)
@@ -209,7 +213,7 @@ InvoiceTotals recomputeTotals(Store &store, const InvoiceKey &key)
     if (!t.next())
         throw UserError(QStringLiteral("Приходная накладная %1 не найдена").arg(key.displayed()));
     const Money transport = t.money(QStringLiteral("TRANSPRASH"));
-    const Money vat = (goods + transport).mulDivToKopecks(IncomingInvoices::vatPercent(store), 100);
+    const Money vat = Vat::fromSettings(store).taxRounded(goods + transport);
     SqlQuery u(store, QStringLiteral("UPDATE prihnakl SET SUMMA_WO_NDS = :goods, NDS = :vat WHERE ") + InvoiceKey::where());
     key.bindTo(u).bind(QStringLiteral("goods"), goods).bind(QStringLiteral("vat"), vat).exec();
     return {goods, vat, transport};

@@ -24,6 +24,8 @@ struct Receipt
     QString manager;
 };
 
+// Refuses a line count outside 0 ... MaxCount with IncomingInvoices::countRangeText().
+void checkCount(int count);
 // Inserts the line and creates or fills its units. Throws StoreError (a key violation when the invoice
 // already has the part in that group).
 LinePosted receive(Store &store, const Receipt &r);

@@ -5,6 +5,7 @@
 #include "purchasing/BookRules.h"
 #include "shell/ActingUser.h"
 #include "store/Counters.h"
+#include "store/RecnoChunks.h"
 #include "store/RowWriter.h"
 #include "store/SqlQuery.h"
 #include "store/Store.h"
@@ -57,25 +58,15 @@ qint64 unitCount(Store &store, const ReturnNoteKey &key)
     return q.next() ? q.integer(QStringLiteral("C")) : 0;
 }
 
-QString placeholders(int n)
-{
-    QStringList p;
-    for (int i = 0; i < n; ++i)
-        p << QStringLiteral(":r%1").arg(i);
-    return p.join(QStringLiteral(", "));
-}
-
 // Every listed unit must still be on stock and come from the note's supplier; the first that is not
 // refuses the whole add.
 void checkReturnable(Store &store, const QList<qint64> &recnos, const QString &supplier)
 {
     QHash<qint64, QPair<QString, QString>> found; // RECNO -> supplier, state
-    for (qsizetype start = 0; start < recnos.size(); start += UnitTransitions::ChunkSize) {
-        const int n = int(std::min<qsizetype>(UnitTransitions::ChunkSize, recnos.size() - start));
-        SqlQuery q(store, QStringLiteral("SELECT RECNO, SUPPLIER, STATE FROM skltovar WHERE RECNO IN (%1)")
-                              .arg(placeholders(n)));
-        for (int i = 0; i < n; ++i)
-            q.bind(QStringLiteral("r%1").arg(i), recnos[start + i]);
+    for (const RecnoChunks::Chunk &chunk : RecnoChunks(recnos)) {
+        SqlQuery q(store,
+                   QStringLiteral("SELECT RECNO, SUPPLIER, STATE FROM skltovar WHERE ") + chunk.condition());
+        chunk.bind(q);
         q.exec();
         while (q.next())
             found.insert(q.integer(QStringLiteral("RECNO")),
@@ -328,12 +319,12 @@ ReturnNote SupplierReturns::addUnits(Store &store, const ActingUser &user, const
     if (unique.isEmpty())
         return note;
     checkReturnable(store, unique, note.supplier);
-    const UnitMove move{UnitState::StateSet{State::OnStock}, State::ReturnedToSupplier,
-                        {{QStringLiteral("VOZV_NAKL_TYPE"), key.type},
-                         {QStringLiteral("VOZV_NAKL_NUM"), key.number},
-                         {QStringLiteral("VOZV_NAKL_DATA"), key.date}}};
-    if (UnitTransitions::apply(store, unique, move).size() != unique.size())
-        throw UserError(UnitTransitions::staleText());
+    UnitMove move{UnitState::StateSet{State::OnStock}, State::ReturnedToSupplier,
+                  {{QStringLiteral("VOZV_NAKL_TYPE"), key.type},
+                   {QStringLiteral("VOZV_NAKL_NUM"), key.number},
+                   {QStringLiteral("VOZV_NAKL_DATA"), key.date}}};
+    move.requireAll = true;
+    UnitTransitions::apply(store, unique, move);
     const ReturnNote saved = recomputeTotals(store, key);
     tx.commit();
     return saved;
@@ -383,10 +374,10 @@ std::optional<ReturnNote> SupplierReturns::removeLine(Store &store, const Acting
         recnos << q.integer(QStringLiteral("RECNO"));
     if (recnos.isEmpty())
         throw UserError(UnitTransitions::staleText());
-    const UnitMove move{UnitState::StateSet{State::ReturnedToSupplier}, State::OnStock, {},
-                        UnitState::clearOnReturnNoteTakeOff()};
-    if (UnitTransitions::apply(store, recnos, move).size() != recnos.size())
-        throw UserError(UnitTransitions::staleText());
+    UnitMove move{UnitState::StateSet{State::ReturnedToSupplier}, State::OnStock, {},
+                  UnitState::clearOnReturnNoteTakeOff()};
+    move.requireAll = true;
+    UnitTransitions::apply(store, recnos, move);
     const ReturnNote saved = recomputeTotals(store, key);
     tx.commit();
     return saved;

@@ -1,5 +1,6 @@
 #include "sales/ClientOrders.h"
 
+#include "sales/ClientDiscounts.h"
 #include "sales/Clients.h"
 #include "sales/OrderSourcing.h"
 #include "sales/PreorderBasket.h"
@@ -7,6 +8,7 @@
 #include "store/ChangeFeed.h"
 #include "store/Counters.h"
 #include "store/OperationLog.h"
+#include "store/RecnoChunks.h"
 #include "store/SqlQuery.h"
 #include "store/Store.h"
 #include "store/StoreDates.h"
@@ -16,7 +18,6 @@
 #include "store/UnitTransitions.h"
 #include "store/Vat.h"
 
-#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -28,19 +29,6 @@ void requireUser(const ActingUser &user)
 {
     if (user.name.isEmpty())
         throw UserError(QStringLiteral("Не указан пользователь"));
-}
-
-std::optional<int> clientDiscount(Store &store, qint64 client, const QString &group, const QString &supplier)
-{
-    SqlQuery q(store, QStringLiteral("SELECT DISCOUNT FROM discount WHERE CLIENT = :iClient AND CODE = :sGroup "
-                                     "AND SUPPLIER = :cSupplier"));
-    q.bind(QStringLiteral("iClient"), client)
-        .bind(QStringLiteral("sGroup"), group)
-        .bind(QStringLiteral("cSupplier"), supplier)
-        .exec();
-    if (!q.next())
-        return std::nullopt;
-    return int(q.integer(QStringLiteral("DISCOUNT")));
 }
 
 // Free units of the part and group on own stock, lowest RECNO first; letter case is ignored and the
@@ -154,7 +142,7 @@ QString ClientOrders::notInPriceText(const QString &partNumber, const QString &p
 
 Money ClientOrders::retailWithoutVat(Money roznica, int vatPercent)
 {
-    return roznica.mulDivToKopecks(100, 100 + vatPercent);
+    return Vat(vatPercent).netRounded(roznica);
 }
 
 Money ClientOrders::clientPrice(Money retailWithoutVat, int discount)
@@ -184,7 +172,9 @@ PlacedOrder ClientOrders::placeFromBasket(Store &store, const ActingUser &user, 
             order.warnings << notInPriceText(line.partNumber, line.partName);
             continue;
         }
-        const int discount = clientDiscount(store, client, line.groupCode, line.supplier).value_or(0);
+        const std::optional<DiscountRow> discountRow =
+            ClientDiscounts::find(store, {client, line.groupCode, line.supplier});
+        const int discount = discountRow ? discountRow->discount : 0;
         if (discount < 0 || discount > 100)
             throw UserError(QStringLiteral("Скидка клиента на группу %1 (%2%) вне пределов от 0% до 100%")
                                 .arg(line.groupCode)
@@ -244,13 +234,7 @@ PlacedOrder ClientOrders::placeFromBasket(Store &store, const ActingUser &user, 
                 priced(u);
             }
         }
-        SqlQuery del(store, QStringLiteral("DELETE FROM preorder WHERE SALESMAN = :sUser AND PARTNUMBER = :sPart "
-                                           "AND GROUPCODE = :sGroup AND SUPPLIER = :cSupplier"));
-        del.bind(QStringLiteral("sUser"), user.name)
-            .bind(QStringLiteral("sPart"), line.partNumber)
-            .bind(QStringLiteral("sGroup"), line.groupCode)
-            .bind(QStringLiteral("cSupplier"), line.supplier)
-            .exec();
+        PreorderBasket::remove(store, user, line.key());
     }
 
     tx.commit();
@@ -263,10 +247,7 @@ QString ClientOrders::deleteQuestion(const QString &clientName, const QString &p
         + partNumber + QStringLiteral(" --> ") + partName + QStringLiteral(" ?");
 }
 
-QString ClientOrders::changedText()
-{
-    return QStringLiteral("Данные изменены другим пользователем.\rОбновите список.");
-}
+QString ClientOrders::changedText() { return UnitTransitions::staleListRefusal(); }
 
 bool ClientOrders::deleteLine(Store &store, const ActingUser &user, qint64 client, const OrderLineKey &key,
                               int shown, const Confirm &confirm)
@@ -300,27 +281,19 @@ bool ClientOrders::deleteLine(Store &store, const ActingUser &user, qint64 clien
 
     const QString logText = OperationLog::deleteOrder(key.orderNr, client);
     if (state == State::Reserved) {
-        const QList<qint64> moved = UnitTransitions::apply(
-            store, recnos,
-            {UnitState::StateSet{State::Reserved}, State::OnStock, {}, UnitState::clearOnOrderLineRelease(),
-             logText, user.name});
-        if (moved.size() != recnos.size())
-            throw UserError(changedText());
+        UnitMove release{UnitState::StateSet{State::Reserved}, State::OnStock, {},
+                         UnitState::clearOnOrderLineRelease(), logText, user.name};
+        release.requireAll = true;
+        UnitTransitions::apply(store, recnos, release);
     } else {
         // Logged first, as the rows are gone afterwards.
         for (qint64 recno : recnos)
             OperationLog::append(store, user.name, logText, recno);
         int deleted = 0;
-        for (qsizetype start = 0; start < recnos.size(); start += UnitTransitions::ChunkSize) {
-            const qsizetype n = std::min<qsizetype>(UnitTransitions::ChunkSize, recnos.size() - start);
-            QStringList params;
-            for (qsizetype i = 0; i < n; ++i)
-                params << QStringLiteral(":r%1").arg(i);
-            SqlQuery d(store, QStringLiteral("DELETE FROM skltovar WHERE RECNO IN (%1) AND STATE = :sState "
-                                             "AND CLIENT_NR = :iClient")
-                                  .arg(params.join(QStringLiteral(", "))));
-            for (qsizetype i = 0; i < n; ++i)
-                d.bind(QStringLiteral("r%1").arg(i), recnos[start + i]);
+        for (const RecnoChunks::Chunk &chunk : RecnoChunks(recnos)) {
+            SqlQuery d(store, QStringLiteral("DELETE FROM skltovar WHERE ") + chunk.condition()
+                                  + QStringLiteral(" AND STATE = :sState AND CLIENT_NR = :iClient"));
+            chunk.bind(d);
             d.bind(QStringLiteral("sState"), key.state).bind(QStringLiteral("iClient"), client).exec();
             deleted += d.rowsAffected();
         }

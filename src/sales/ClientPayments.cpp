@@ -11,19 +11,13 @@
 #include "store/StoreError.h"
 #include "store/Transaction.h"
 #include "store/UnitTransitions.h"
+#include "store/Vat.h"
 
 #include <functional>
 
 using UnitState::State;
 
 namespace {
-
-int vatRate(Store &store)
-{
-    SqlQuery q(store, QStringLiteral("SELECT NDS FROM settings"));
-    q.exec();
-    return q.next() ? int(q.integer(QStringLiteral("NDS"))) : 0;
-}
 
 Money sumOf(const QList<SalesUnits::Unit> &units)
 {
@@ -64,7 +58,7 @@ Payment pay(Store &store, const ActingUser &user, qint64 client, const QList<qin
                                   : OperationLog::addBankPayment(u.rashNaklNum, u.orderNr, u.clientNr),
                              u.recno);
     p.net = sumOf(paid).roundedToKopecks();
-    p.vat = p.net.mulDivToKopecks(vatRate(store), 100);
+    p.vat = Vat::fromSettings(store).taxRounded(p.net);
     p.gross = p.net + p.vat;
     tx.commit();
     return p;
@@ -99,9 +93,9 @@ PaymentBasket ClientPayments::basket(Store &store, qint64 client)
                                        q.money(QStringLiteral("PRICE_WO_NDS_CL")), q.text(QStringLiteral("STATE"))};
         sum += b.units.last().price;
     }
-    const int rate = vatRate(store);
+    const Vat vat = Vat::fromSettings(store);
     b.net = sum.roundedToKopecks();
-    b.gross = sum.mulDivToKopecks(100 + rate, 100);
+    b.gross = vat.grossRounded(sum);
     return b;
 }
 

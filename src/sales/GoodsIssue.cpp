@@ -11,6 +11,7 @@
 #include "store/StoreError.h"
 #include "store/Transaction.h"
 #include "store/UnitTransitions.h"
+#include "store/Vat.h"
 
 namespace {
 
@@ -137,12 +138,11 @@ QString GoodsIssue::transportCountRange()
 
 Money GoodsIssue::transportPrice(Store &store)
 {
-    SqlQuery q(store, QStringLiteral("SELECT TRANSPRASH_W_NDS, NDS FROM settings"));
+    SqlQuery q(store, QStringLiteral("SELECT TRANSPRASH_W_NDS FROM settings"));
     q.exec();
     if (!q.next())
         return {};
-    const int rate = int(q.integer(QStringLiteral("NDS")));
-    return q.money(QStringLiteral("TRANSPRASH_W_NDS")).mulDivToKopecks(100, 100 + rate);
+    return Vat::fromSettings(store).netRounded(q.money(QStringLiteral("TRANSPRASH_W_NDS")));
 }
 
 QList<qint64> GoodsIssue::addTransport(Store &store, const ActingUser &user, qint64 client, const NoteKey &note,

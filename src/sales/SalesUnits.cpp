@@ -1,9 +1,9 @@
 #include "sales/SalesUnits.h"
 
+#include "store/RecnoChunks.h"
 #include "store/SqlQuery.h"
 #include "store/Store.h"
 #include "store/StoreError.h"
-#include "store/UnitTransitions.h"
 
 #include <algorithm>
 
@@ -107,15 +107,10 @@ QList<Unit> readUnits(SqlQuery &q)
 QList<Unit> units(Store &store, const QList<qint64> &recnos)
 {
     QList<Unit> out;
-    for (qsizetype start = 0; start < recnos.size(); start += UnitTransitions::ChunkSize) {
-        const qsizetype n = std::min<qsizetype>(UnitTransitions::ChunkSize, recnos.size() - start);
-        QStringList marks;
-        for (qsizetype i = 0; i < n; ++i)
-            marks << QStringLiteral(":r%1").arg(i);
-        SqlQuery q(store, QStringLiteral("SELECT %1 FROM skltovar WHERE RECNO IN (%2)")
-                              .arg(unitColumns(), marks.join(QStringLiteral(", "))));
-        for (qsizetype i = 0; i < n; ++i)
-            q.bind(QStringLiteral("r%1").arg(i), recnos[start + i]);
+    for (const RecnoChunks::Chunk &chunk : RecnoChunks(recnos)) {
+        SqlQuery q(store,
+                   QStringLiteral("SELECT %1 FROM skltovar WHERE %2").arg(unitColumns(), chunk.condition()));
+        chunk.bind(q);
         q.exec();
         out += readUnits(q);
     }

@@ -2,10 +2,11 @@
 
 #include "store/SqlQuery.h"
 #include "store/StoreError.h"
+#include "store/Vat.h"
 
 StartupValues StartupValues::read(Store &store)
 {
-    SqlQuery q(store, QStringLiteral("SELECT ID, NAMESHORT, SKLAD, NDS, DISCOUNTLIMIT FROM settings"));
+    SqlQuery q(store, QStringLiteral("SELECT ID, NAMESHORT, SKLAD, DISCOUNTLIMIT FROM settings"));
     q.exec();
     if (!q.next())
         throw StoreError(QStringLiteral("В базе данных нет строки настроек (таблица settings пуста)"));
@@ -13,12 +14,14 @@ StartupValues StartupValues::read(Store &store)
     v.firmId = q.text(QStringLiteral("ID"));
     v.firmShortName = q.text(QStringLiteral("NAMESHORT"));
     v.ownWarehouse = q.text(QStringLiteral("SKLAD"));
-    v.ndsPercent = int(q.integer(QStringLiteral("NDS")));
     v.discountLimit = int(q.integer(QStringLiteral("DISCOUNTLIMIT")));
+    const Vat vat = Vat::fromSettings(store);
+    v.ndsPercent = vat.percent();
+    // The rate divides by 100 + NDS everywhere, so a rate that makes it zero or negative stops the start.
     if (v.ndsPercent <= -100)
         throw StoreError(QStringLiteral("Неверная ставка НДС в настройках: %1%").arg(v.ndsPercent));
-    v.vatRate = v.ndsPercent / 100.0;
-    v.vatFactor = 1 + v.vatRate;
+    v.vatRate = vat.rate();
+    v.vatFactor = vat.factor();
     v.inverseVatFactor = 1 / v.vatFactor;
     return v;
 }

@@ -2,6 +2,7 @@
 
 #include "store/ChangeFeed.h"
 #include "store/OperationLog.h"
+#include "store/RecnoChunks.h"
 #include "store/Schema.h"
 #include "store/SqlQuery.h"
 #include "store/Store.h"
@@ -20,14 +21,6 @@ const ColumnDef &unitColumn(const QString &name)
     if (!c || c->type == ColumnType::AutoInc)
         throw StoreError(QStringLiteral("Неизвестный столбец skltovar.%1").arg(name));
     return *c;
-}
-
-QString inList(int count, const QString &prefix)
-{
-    QStringList p;
-    for (int i = 0; i < count; ++i)
-        p << QStringLiteral(":%1%2").arg(prefix).arg(i);
-    return p.join(QStringLiteral(", "));
 }
 
 } // namespace
@@ -75,17 +68,15 @@ QList<qint64> UnitTransitions::apply(Store &store, const QList<qint64> &recnos, 
     for (const auto &a : assignments)
         if (a.first.compare(QLatin1String("CLIENT_NR"), Qt::CaseInsensitive) == 0)
             clients.insert(a.second.toLongLong());
+    const QString states = QStringLiteral(" AND STATE IN (%1)").arg(move.from.placeholders());
     Transaction tx(store);
-    for (qsizetype start = 0; start < sorted.size(); start += ChunkSize) {
-        const int n = int(std::min<qsizetype>(ChunkSize, sorted.size() - start));
-        QString where = QStringLiteral("RECNO IN (%1) AND STATE IN (%2)")
-                            .arg(inList(n, QStringLiteral("r")), move.from.placeholders());
+    for (const RecnoChunks::Chunk &listed : RecnoChunks(sorted)) {
+        QString where = listed.condition() + states;
         if (move.client)
             where += QStringLiteral(" AND CLIENT_NR = :client");
         SqlQuery select(store, QStringLiteral("SELECT RECNO, CLIENT_NR FROM skltovar WHERE ") + where
                                    + QStringLiteral(" ORDER BY RECNO"));
-        for (int i = 0; i < n; ++i)
-            select.bind(QStringLiteral("r%1").arg(i), sorted[start + i]);
+        listed.bind(select);
         move.from.bind(select);
         if (move.client)
             select.bind(QStringLiteral("client"), *move.client);
@@ -101,8 +92,8 @@ QList<qint64> UnitTransitions::apply(Store &store, const QList<qint64> &recnos, 
         }
         // The guard is repeated: on PostgreSQL another workstation may move a unit between the two
         // statements, and the update must not take it over.
-        QString guard = QStringLiteral("RECNO IN (%1) AND STATE IN (%2)")
-                            .arg(inList(int(chunk.size()), QStringLiteral("r")), move.from.placeholders());
+        const RecnoChunks::Chunk found(chunk);
+        QString guard = found.condition() + states;
         if (move.client)
             guard += QStringLiteral(" AND CLIENT_NR = :client");
         SqlQuery update(store, QStringLiteral("UPDATE skltovar SET %1 WHERE %2")
@@ -110,8 +101,7 @@ QList<qint64> UnitTransitions::apply(Store &store, const QList<qint64> &recnos, 
         for (int i = 0; i < assignments.size(); ++i)
             update.bindAs(QStringLiteral("v%1").arg(i), unitColumn(assignments[i].first).type,
                           assignments[i].second);
-        for (int i = 0; i < chunk.size(); ++i)
-            update.bind(QStringLiteral("r%1").arg(i), chunk[i]);
+        found.bind(update);
         move.from.bind(update);
         if (move.client)
             update.bind(QStringLiteral("client"), *move.client);

@@ -35,14 +35,12 @@ public:
     // chunks. Returns the RECNO values that moved, in ascending order.
     static QList<qint64> apply(Store &store, const QList<qint64> &recnos, const UnitMove &move);
 
-    // The refusal of a move whose list was changed by another workstation in the meantime.
+    // The refusal when fewer units changed than the user was shown: another workstation changed them
+    // meanwhile, so the whole action is rolled back. Every stale list of the system says this.
     static QString staleListRefusal();
 
     // The value a cleared column takes: 01.01.1900 for dates, blank for text, 0 for numbers.
     static QVariant clearedValue(const QString &column);
-    // The refusal when fewer units (or document rows) changed than the user was shown: another
-    // workstation changed them meanwhile, so the whole action is rolled back.
-    static QString staleText() { return QStringLiteral("Данные изменены другим пользователем.\rОбновите список."); }
-    // Size of the chunks lists of RECNO are bound in.
-    static constexpr int ChunkSize = 500;
+    // The same refusal where fewer document rows changed than the user was shown.
+    static QString staleText() { return staleListRefusal(); }
 };
