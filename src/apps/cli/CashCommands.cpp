@@ -28,10 +28,10 @@ public:
     void warning(const QString &text) override { message(QStringLiteral("Внимание"), text); }
 
 private:
-    void message(const QString &kind, QString text)
+    void message(const QString &kind, const QString &text)
     {
         m_ctx.out.flush();
-        m_ctx.err << kind << ": " << text.replace(QLatin1Char('\r'), QLatin1Char(' ')).simplified() << '\n';
+        m_ctx.err << kind << ": " << cliOneLine(text).simplified() << '\n';
         m_ctx.err.flush();
     }
     CliContext &m_ctx;

@@ -33,7 +33,7 @@ const CliCommand searchCommand(
         for (const QString &v : r.variants)
             ctx.out << v << "\n";
         if (r.cut)
-            ctx.err << QString(PartSearch::tooManyText()).replace(QLatin1Char('\r'), QLatin1Char(' ')) << "\n";
+            ctx.err << cliOneLine(PartSearch::tooManyText()) << "\n";
         ctx.out << "\n";
 
         const QList<WarehouseColumn> whs = Warehouses::layout(ctx.store());

@@ -1,16 +1,17 @@
 #include "apps/cli/CliSupport.h"
 
 #include "apps/cli/CliCommand.h"
+#include "documents/DocumentPrint.h"
 #include "documents/ReportProject.h"
 #include "sales/Clients.h"
+#include "shell/Login.h"
 #include "shell/ProgramDir.h"
-#include "store/Passwords.h"
-#include "store/SqlQuery.h"
 #include "store/Store.h"
 #include "store/StoreDates.h"
 #include "store/StoreError.h"
 
 #include <QCoreApplication>
+#include <QTextDocument>
 
 ActingUser cliUser(CliContext &ctx)
 {
@@ -19,11 +20,14 @@ ActingUser cliUser(CliContext &ctx)
         throw UserError(QStringLiteral("Укажите пользователя: --user ИМЯ"));
     const QString password =
         CliContext::secret(QStringLiteral("DETALIX_PASSWORD"), QStringLiteral("Пароль %1: ").arg(name));
-    SqlQuery q(ctx.store(), QStringLiteral("SELECT PASS, LEVEL FROM salesman WHERE NAME = :name"));
-    q.bind(QStringLiteral("name"), name).exec();
-    if (!q.next() || password.isEmpty() || !Passwords::verify(q.text(QStringLiteral("PASS")), password))
+    // An empty password (no terminal, no variable) is refused whatever is stored; the store is opened all
+    // the same, so that one that cannot be opened is reported as such.
+    Store &store = ctx.store();
+    const std::optional<Login::User> user =
+        password.isEmpty() ? std::nullopt : Login::check(store, name, password);
+    if (!user)
         throw UserError(QStringLiteral("Неверное имя пользователя или пароль"));
-    return {name, q.text(QStringLiteral("LEVEL"))};
+    return {user->name, user->level};
 }
 
 QString cliRequired(CliContext &ctx, const char *option)
@@ -80,7 +84,7 @@ CliConfirm cliConfirm(CliContext &ctx)
 {
     const bool yes = ctx.args.has(QStringLiteral("yes"));
     return [&ctx, yes](const QString &question) {
-        ctx.out << QString(question).replace(QLatin1Char('\r'), QLatin1Char(' ')) << (yes ? " Да\n" : " Нет\n");
+        ctx.out << cliOneLine(question) << (yes ? " Да\n" : " Нет\n");
         return yes;
     };
 }
@@ -91,4 +95,37 @@ void cliOpenReportProject(CliContext &ctx, ReportProject &project)
     if (projectFile.isEmpty())
         throw UserError(QStringLiteral("Не найден файл отчетов %1").arg(ReportProject::fileName()));
     project.open(projectFile);
+}
+
+QString cliOneLine(QString text) { return text.replace(QLatin1Char('\r'), QLatin1Char(' ')); }
+
+void cliWarn(CliContext &ctx, const QString &text)
+{
+    ctx.err << "Предупреждение: " << cliOneLine(text) << "\n";
+    ctx.err.flush();
+}
+
+void cliPrepareDocument(CliContext &ctx, ReportProject &project, const QString &report,
+                        const QVariantMap &keys, const QHash<QString, QString> &parameters)
+{
+    const DocumentPrint::Result prepared =
+        DocumentPrint::prepare(ctx.store(), project, report, keys, parameters);
+    for (const QString &w : prepared.warnings)
+        cliWarn(ctx, w);
+}
+
+void cliPrintDocument(CliContext &ctx, const QString &report, const QVariantMap &keys, CliParams mode,
+                      const std::function<void(const ReportProject &)> &listParameters)
+{
+    const QString pdf = ctx.args.option(QStringLiteral("pdf"));
+    const bool params = ctx.args.has(QStringLiteral("params"));
+    if ((pdf.isEmpty() && !params) || (mode == CliParams::InsteadOfPdf && !pdf.isEmpty() && params))
+        throw UserError(QStringLiteral("Укажите --pdf FILE или --params"));
+    ReportProject project;
+    cliOpenReportProject(ctx, project);
+    cliPrepareDocument(ctx, project, report, keys);
+    if (params)
+        listParameters(project);
+    if (!pdf.isEmpty())
+        ReportProject::writePdf(*project.execute(report), pdf);
 }

@@ -4,7 +4,9 @@
 #include "store/Money.h"
 
 #include <QDate>
+#include <QHash>
 #include <QString>
+#include <QVariantMap>
 #include <functional>
 #include <optional>
 
@@ -35,3 +37,22 @@ CliConfirm cliConfirm(CliContext &ctx);
 
 // Opens the report project of the program directory (else the one installed with the program).
 void cliOpenReportProject(CliContext &ctx, ReportProject &project);
+
+// Texts of the core are written for message boxes, where CR breaks a line; on the terminal each text must
+// stay one line, so that scripts can read the output line by line.
+QString cliOneLine(QString text);
+// "Предупреждение: TEXT" on stderr, flushed so that it comes before what the command prints next.
+void cliWarn(CliContext &ctx, const QString &text);
+
+// Fills the report's parameters and queries for the document with the keys. Queries that fail to open
+// are warned about: the document still prints, as in the window.
+void cliPrepareDocument(CliContext &ctx, ReportProject &project, const QString &report,
+                        const QVariantMap &keys, const QHash<QString, QString> &parameters = {});
+
+// Whether --params may come with --pdf (the list printed, then the file written) or is a dry run instead.
+enum class CliParams { AlongsidePdf, InsteadOfPdf };
+
+// A `doc` kind: prints the report with the keys to the --pdf file, or with --params shows through
+// `listParameters` what the document would get.
+void cliPrintDocument(CliContext &ctx, const QString &report, const QVariantMap &keys, CliParams mode,
+                      const std::function<void(const ReportProject &)> &listParameters);

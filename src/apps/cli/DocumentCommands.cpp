@@ -1,13 +1,12 @@
 #include "apps/cli/CliCommand.h"
+#include "apps/cli/CliSupport.h"
 #include "documents/DocumentPrint.h"
 #include "documents/DocumentQueries.h"
 #include "documents/ReportProject.h"
 #include "documents/SummPropis.h"
-#include "shell/ProgramDir.h"
 #include "store/Money.h"
 #include "store/StoreError.h"
 
-#include <QCoreApplication>
 #include <QTextDocument>
 
 namespace {
@@ -54,18 +53,13 @@ const CliCommand printCommand(
             else
                 parameters.insert(name, value);
         }
-        QString projectFile = ctx.args.option(QStringLiteral("project"));
-        if (projectFile.isEmpty())
-            projectFile = ReportProject::locate(ctx.home().path(), QCoreApplication::applicationDirPath());
-        if (projectFile.isEmpty())
-            throw UserError(QStringLiteral("Не найден файл отчетов %1").arg(ReportProject::fileName()));
         ReportProject project;
-        project.open(projectFile);
-        const DocumentPrint::Result prepared =
-            DocumentPrint::prepare(ctx.store(), project, report, keys, parameters);
-        for (QString w : prepared.warnings)
-            ctx.err << "Предупреждение: " << w.replace(QLatin1Char('\r'), QLatin1Char(' ')) << "\n";
-        ctx.err.flush();
+        const QString projectFile = ctx.args.option(QStringLiteral("project"));
+        if (projectFile.isEmpty())
+            cliOpenReportProject(ctx, project);
+        else
+            project.open(projectFile);
+        cliPrepareDocument(ctx, project, report, keys, parameters);
         const std::unique_ptr<QTextDocument> document = project.execute(report);
         if (!pdf.isEmpty())
             ReportProject::writePdf(*document, pdf);

@@ -86,7 +86,7 @@ const CliCommand importUniCommand(
         if (!r.error.isEmpty())
             throw StoreError(QStringLiteral("Загрузка остановлена на строке %1: %2")
                                  .arg(r.errorLine, 6, 10, QLatin1Char('0'))
-                                 .arg(QString(r.error).replace(QLatin1Char('\r'), QLatin1Char(' '))));
+                                 .arg(cliOneLine(r.error)));
         if (r.aborted)
             throw UserError(QStringLiteral("Загрузка остановлена: номер уже известен (0006), строка %1")
                                 .arg(r.counters.lines, 6, 10, QLatin1Char('0')));

@@ -13,8 +13,6 @@
 
 namespace {
 
-QString oneLine(QString text) { return text.replace(QLatin1Char('\r'), QLatin1Char(' ')); }
-
 // The price list exports and the group export: the window's question is answered by --yes; the path of
 // the written file is printed.
 int runExport(CliContext &ctx)
@@ -66,7 +64,7 @@ const CliCommand importUngCommand(
         ctx.home().createWorkingDirs();
         const UngImportResult r = GroupExchange::importFile(ctx.store(), user.level, file, ctx.home().importDir());
         if (r.supplierAdded)
-            ctx.err << oneLine(r.supplierMessage()) << "\n";
+            ctx.err << cliOneLine(r.supplierMessage()) << "\n";
         ctx.out << "Строк:\t" << r.lines << "\n";
         ctx.out << "Добавлено:\t" << r.added << "\n";
         ctx.out << "Изменено:\t" << r.updated << "\n";
@@ -94,7 +92,7 @@ const CliCommand importAmobCommand(
         ctx.out << "Нет в прайсе:\t" << r.notInPrice << "\n";
         if (!r.error.isEmpty()) {
             ctx.out.flush();
-            throw StoreError(oneLine(r.error));
+            throw StoreError(cliOneLine(r.error));
         }
         ctx.out << AmobImport::doneText() << "\n";
         return 0;
@@ -109,9 +107,9 @@ const CliCommand importClientsCommand(
             throw UserError(QStringLiteral("Не задан файл клиентов"));
         const ClientImportResult r =
             ClientImport::run(ctx.store(), user, file, [&ctx](const QString &text, const QString &reason) {
-                ctx.err << oneLine(text);
+                ctx.err << cliOneLine(text);
                 if (!reason.isEmpty())
-                    ctx.err << " (" << oneLine(reason) << ")";
+                    ctx.err << " (" << cliOneLine(reason) << ")";
                 ctx.err << "\n";
             });
         ctx.out << "Строк:\t" << r.lines << "\n";

@@ -1,6 +1,5 @@
 #include "apps/cli/CliCommand.h"
 #include "apps/cli/CliSupport.h"
-#include "documents/DocumentPrint.h"
 #include "documents/ReportProject.h"
 #include "exchange/InvoiceExports.h"
 #include "exchange/InvoiceImport.h"
@@ -10,14 +9,9 @@
 #include "store/StoreDates.h"
 #include "store/StoreError.h"
 
-#include <QCoreApplication>
-#include <QTextDocument>
-
 namespace {
 
 QString amount(std::optional<Money> m) { return m ? Regional::formatMoney(*m) : QString(); }
-
-QString oneLine(QString text) { return text.replace(QLatin1Char('\r'), QLatin1Char(' ')); }
 
 InvoiceKey invoiceArg(CliContext &ctx)
 {
@@ -119,7 +113,7 @@ const CliCommand invoiceLine(
             in.priceWithVat = cliMoney(ctx, "price-vat");
         const LinePosted p = IncomingInvoices::postLine(ctx.store(), user, key, in);
         for (const QString &w : p.warnings)
-            ctx.err << "Предупреждение: " << oneLine(w) << "\n";
+            cliWarn(ctx, w);
         ctx.out << "Себестоимость присвоена\t" << p.reattributed << "\n"
                 << "Зарезервировано для клиентов\t" << p.reserved << "\n"
                 << "Заказ на склад получен\t" << p.stocked << "\n"
@@ -162,10 +156,11 @@ const CliCommand invoiceImport(
         const QString file = ctx.args.positional(1);
         if (file.isEmpty())
             throw UserError(QStringLiteral("Укажите файл"));
-        const InvoiceImportResult r = InvoiceImport::run(ctx.store(), user, key, file, ctx.home().importDir(),
-                                                         [&ctx](const QString &w) { ctx.err << oneLine(w) << "\n"; });
+        const InvoiceImportResult r =
+            InvoiceImport::run(ctx.store(), user, key, file, ctx.home().importDir(),
+                               [&ctx](const QString &w) { ctx.err << cliOneLine(w) << "\n"; });
         if (r.stopped)
-            ctx.err << oneLine(r.message) << "\n";
+            ctx.err << cliOneLine(r.message) << "\n";
         ctx.out << InvoiceImport::finishedText() << "\n"
                 << "Строк\t" << r.lines << "\n"
                 << "Загружено\t" << r.imported << "\n"
@@ -241,32 +236,22 @@ const CliSubcommand docIncoming(
         if (displayed.isEmpty())
             throw UserError(QStringLiteral("Укажите накладную: номер вида ПР26-0001"));
         const InvoiceKey key = IncomingInvoices::resolve(ctx.store(), displayed);
-        const QString pdf = ctx.args.option(QStringLiteral("pdf"));
-        const bool params = ctx.args.has(QStringLiteral("params"));
-        if (pdf.isEmpty() && !params)
-            throw UserError(QStringLiteral("Укажите --pdf FILE или --params"));
-        ReportProject project;
-        cliOpenReportProject(ctx, project);
         const QVariantMap keys{{QStringLiteral("sPrihNaklType"), key.type},
                                {QStringLiteral("sPrihNaklNum"), key.number},
                                {QStringLiteral("dPrihNaklData"), key.date}};
-        const DocumentPrint::Result prepared =
-            DocumentPrint::prepare(ctx.store(), project, QStringLiteral("PrihNakl"), keys);
-        for (const QString &w : prepared.warnings)
-            ctx.err << "Предупреждение: " << oneLine(w) << "\n";
-        if (params) {
-            ctx.out << "PARAMETER\tVALUE\n";
-            for (int i = 0; i <= 6; ++i) {
-                const QString name = i == 0 ? QStringLiteral("StringVariable") : QStringLiteral("StringVariable%1").arg(i);
-                ctx.out << name << '\t' << project.parameter(name) << '\n';
-            }
-            printTotals(ctx, key);
-        }
-        if (!pdf.isEmpty()) {
-            const std::unique_ptr<QTextDocument> document = project.execute(QStringLiteral("PrihNakl"));
-            ReportProject::writePdf(*document, pdf);
+        cliPrintDocument(ctx, QStringLiteral("PrihNakl"), keys, CliParams::AlongsidePdf,
+                         [&](const ReportProject &project) {
+                             ctx.out << "PARAMETER\tVALUE\n";
+                             for (int i = 0; i <= 6; ++i) {
+                                 const QString name = i == 0 ? QStringLiteral("StringVariable")
+                                                             : QStringLiteral("StringVariable%1").arg(i);
+                                 ctx.out << name << '\t' << project.parameter(name) << '\n';
+                             }
+                             printTotals(ctx, key);
+                         });
+        const QString pdf = ctx.args.option(QStringLiteral("pdf"));
+        if (!pdf.isEmpty())
             ctx.out << pdf << "\n";
-        }
         return 0;
     },
     {QStringLiteral("params")});

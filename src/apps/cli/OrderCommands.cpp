@@ -1,6 +1,5 @@
 #include "apps/cli/CliCommand.h"
 #include "apps/cli/CliSupport.h"
-#include "documents/DocumentPrint.h"
 #include "documents/ReportProject.h"
 #include "purchasing/MinimumStock.h"
 #include "purchasing/SupplierOrders.h"
@@ -10,21 +9,11 @@
 #include "shell/Regional.h"
 #include "store/StoreError.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
-#include <QTextDocument>
 
 #include <algorithm>
 
 namespace {
-
-QString oneLine(QString text) { return text.replace(QLatin1Char('\r'), QLatin1Char(' ')); }
-
-void warn(CliContext &ctx, const QString &text)
-{
-    ctx.err << "Предупреждение: " << oneLine(text) << "\n";
-    ctx.err.flush();
-}
 
 // The whole-number options of the minimum stock; what does not fit an int is out of range anyway.
 int count(CliContext &ctx, const char *option)
@@ -54,10 +43,10 @@ const CliCommand orderPlace(
         const qint64 id = cliClient(ctx);
         const QDate today = QDate::currentDate();
         if (ClientOrders::hasOverduePayment(ctx.store(), id, today))
-            warn(ctx, ClientOrders::overdueText());
+            cliWarn(ctx, ClientOrders::overdueText());
         const PlacedOrder o = ClientOrders::placeFromBasket(ctx.store(), user, id, today);
         for (const QString &w : o.warnings)
-            warn(ctx, w);
+            cliWarn(ctx, w);
         ctx.out << "Заказ\t" << o.orderNr << "\t" << Regional::formatDate(o.orderDate) << "\n";
         ctx.out << "RECNO\tСтатус\tКод товара\tГруппа\tПоставщик\tСклад\tПоставка на\tЦена клиента\n";
         for (const PlacedUnit &u : o.units)
@@ -141,7 +130,7 @@ const CliCommand minstockOrder(
         const ReplenishResult r =
             MinimumStock::replenish(ctx.store(), user, cliRequired(ctx, "supplier"), QDate::currentDate());
         for (const QString &w : r.warnings)
-            warn(ctx, w);
+            cliWarn(ctx, w);
         ctx.out << "Заказ\t" << r.orderNr << "\n";
         ctx.out << "Номер\tГруппа\tНаименование\tЗаказано\n";
         for (const ReplenishedPart &p : r.parts)
@@ -176,23 +165,11 @@ int printOrderDocument(CliContext &ctx)
     const QVariantMap keys{{QStringLiteral("iClientID"), cliClient(ctx)},
                            {QStringLiteral("iOrderNr"), cliInt(ctx, "order")},
                            {QStringLiteral("iOrderDt"), cliDate(ctx, "date")}};
-    const QString pdf = ctx.args.option(QStringLiteral("pdf"));
-    const bool params = ctx.args.has(QStringLiteral("params"));
-    if (pdf.isEmpty() == !params)
-        throw UserError(QStringLiteral("Укажите --pdf FILE или --params"));
-    ReportProject project;
-    cliOpenReportProject(ctx, project);
-    const DocumentPrint::Result prepared = DocumentPrint::prepare(ctx.store(), project, report, keys);
-    for (const QString &w : prepared.warnings)
-        warn(ctx, w);
-    if (params) {
+    cliPrintDocument(ctx, report, keys, CliParams::InsteadOfPdf, [&ctx](const ReportProject &project) {
         for (const char *name : {"StringVariable2", "StringVariable1", "StringVariable", "InvoiceSummPropis",
                                  "StringVariable5", "StringVariable6"})
             ctx.out << name << "\t" << project.parameter(QString::fromLatin1(name)) << "\n";
-        return 0;
-    }
-    const std::unique_ptr<QTextDocument> document = project.execute(report);
-    ReportProject::writePdf(*document, pdf);
+    });
     return 0;
 }
 

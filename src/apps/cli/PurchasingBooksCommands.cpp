@@ -1,6 +1,5 @@
 #include "apps/cli/CliCommand.h"
 #include "apps/cli/CliSupport.h"
-#include "documents/DocumentPrint.h"
 #include "documents/ReportProject.h"
 #include "purchasing/BookRules.h"
 #include "purchasing/Expenses.h"
@@ -12,9 +11,7 @@
 #include "store/StoreDates.h"
 #include "store/StoreError.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QTextDocument>
 
 namespace {
 
@@ -308,17 +305,7 @@ const CliSubcommand returnExport(
 // Prints a document of these books to PDF, or lists the parameters and lines it would get.
 int printDocument(CliContext &ctx, const QString &report, const QVariantMap &keys, const QString &bodyQuery)
 {
-    const QString pdf = ctx.args.option(QStringLiteral("pdf"));
-    const bool params = ctx.args.has(QStringLiteral("params"));
-    if (pdf.isEmpty() == !params)
-        throw UserError(QStringLiteral("Укажите --pdf FILE или --params"));
-    ReportProject project;
-    cliOpenReportProject(ctx, project);
-    const DocumentPrint::Result prepared = DocumentPrint::prepare(ctx.store(), project, report, keys);
-    for (QString w : prepared.warnings)
-        ctx.err << "Предупреждение: " << w.replace(QLatin1Char('\r'), QLatin1Char(' ')) << "\n";
-    ctx.err.flush();
-    if (params) {
+    cliPrintDocument(ctx, report, keys, CliParams::InsteadOfPdf, [&](const ReportProject &project) {
         ctx.out << "Параметр\tЗначение\n";
         for (const char *name : {"StringVariable", "StringVariable1", "StringVariable2", "StringVariable3",
                                  "StringVariable5", "StringVariable6"})
@@ -330,10 +317,7 @@ int printDocument(CliContext &ctx, const QString &report, const QVariantMap &key
                                    keys.value(QStringLiteral("dDate")).toDate()}))
                 ctx.out << l.partNumber << '\t' << l.partName << '\t' << l.supplierInvoice << '\t' << l.count << '\t'
                         << amount(l.price) << '\t' << amount(l.sum) << '\n';
-        return 0;
-    }
-    const std::unique_ptr<QTextDocument> document = project.execute(report);
-    ReportProject::writePdf(*document, pdf);
+    });
     return 0;
 }
 

@@ -1,13 +1,7 @@
 #include "apps/cli/CliCommand.h"
 #include "apps/cli/CliSupport.h"
-#include "documents/DocumentPrint.h"
 #include "documents/ReportProject.h"
 #include "sales/SalesUnits.h"
-#include "shell/ProgramDir.h"
-#include "store/StoreError.h"
-
-#include <QCoreApplication>
-#include <QTextDocument>
 
 // The printed documents of the sales road named by their keys: delivery notes by number and issue date,
 // cheques and paid tax invoices by number and payment date.
@@ -15,22 +9,11 @@ namespace {
 
 int printDocument(CliContext &ctx, const QString &report, const QVariantMap &keys)
 {
-    const bool params = ctx.args.has(QStringLiteral("params"));
-    const QString pdf = ctx.args.option(QStringLiteral("pdf"));
-    if (!params && pdf.isEmpty())
-        throw UserError(QStringLiteral("Укажите --pdf FILE или --params"));
-    ReportProject project;
-    cliOpenReportProject(ctx, project);
-    const DocumentPrint::Result prepared = DocumentPrint::prepare(ctx.store(), project, report, keys);
-    for (QString w : prepared.warnings)
-        ctx.err << "Предупреждение: " << w.replace(QLatin1Char('\r'), QLatin1Char(' ')) << "\n";
-    if (params) {
+    cliPrintDocument(ctx, report, keys, CliParams::AlongsidePdf, [&ctx](const ReportProject &project) {
         ctx.out << "PARAMETER\tVALUE\n";
         for (const QString &name : project.parameterNames())
             ctx.out << name << '\t' << project.parameter(name) << '\n';
-    }
-    if (!pdf.isEmpty())
-        ReportProject::writePdf(*project.execute(report), pdf);
+    });
     return 0;
 }
 

@@ -1,4 +1,5 @@
 #include "apps/cli/CliCommand.h"
+#include "apps/cli/CliSupport.h"
 #include "reports/chart/TurnoverChartPicture.h"
 #include "store/StoreError.h"
 
@@ -54,9 +55,7 @@ int main(int argc, char **argv)
             return rc;
         } catch (const StoreError &e) {
             ctx.out.flush();
-            QString message = e.message();
-            message.replace(QLatin1Char('\r'), QLatin1Char(' '));
-            err << "detalix-cli " << name << ": " << message.simplified() << "\n";
+            err << "detalix-cli " << name << ": " << cliOneLine(e.message()).simplified() << "\n";
             return 1;
         }
     }
