@@ -238,7 +238,7 @@ TEST_P(SalesRoadPagesTest, TheOrderPageIssuesEverythingReservedAndMarksALineForH
     ClientsContext orders{store(), dialogs, client, manager(), db().home().reportsDir(), {}};
     ClientsOrdersPage page(orders, nullptr);
     page.setToday(day(20));
-    wireOrderHandOver(page, *ctx);
+    page.wireHandOver(*ctx);
     page.show();
     page.reload();
     ASSERT_EQ(page.model()->rowCount(), 2);

@@ -2,7 +2,6 @@
 
 #include <memory>
 
-class ClientsOrdersPage;
 class CurrentClient;
 class Dialogs;
 class ReportProject;
@@ -15,7 +14,3 @@ struct SalesRoadContext;
 // keeps it.
 std::unique_ptr<SalesRoadContext> installSalesRoad(TformClients &clients, Store &store, Dialogs &dialogs,
                                                    CurrentClient &client, ReportProject &reports);
-
-// "Выдать всё" (every reserved unit of the client on a new delivery note) and "К получению" (the
-// marking window for the current reserved line) of the order page.
-void wireOrderHandOver(ClientsOrdersPage &orders, SalesRoadContext &ctx);

@@ -3,6 +3,9 @@
 #include "sales/ui/PageActions.h"
 
 #include "sales/CurrentClient.h"
+#include "sales/GoodsIssue.h"
+#include "sales/ui/SalesRoadContext.h"
+#include "sales/ui/TformSklMark.h"
 #include "shell/ui/Dialogs.h"
 #include "shell/ui/KeptPlace.h"
 #include "store/StoreDates.h"
@@ -111,7 +114,7 @@ ClientsOrdersPage::ClientsOrdersPage(ClientsContext &ctx, QAction *closeAction, 
     connect(addAction(QStringLiteral("actionOrderAdd"), QStringLiteral("Из корзины..."),
                       QStringLiteral("Добавить в заказ из корзины")),
             &QAction::triggered, this, &ClientsOrdersPage::actionOrderAddExecute);
-    // The issue of goods takes these two up; until then they stand here switched off.
+    // Switched off until wireHandOver() gives them the issue of goods.
     addAction(QStringLiteral("actionOrderVydat"), QStringLiteral("Выдать всё"),
               QStringLiteral("Выдать клиенту всё, что пришло на данный момент"))
         ->setEnabled(false);
@@ -297,4 +300,44 @@ void ClientsOrdersPage::searchNext()
     const int row = m_model->find(m_search->text(), m_grid->currentIndex().row() + 1);
     if (row >= 0)
         select(row);
+}
+
+void ClientsOrdersPage::wireHandOver(SalesRoadContext &ctx)
+{
+    QAction *issueAll = action(QStringLiteral("actionOrderVydat"));
+    QAction *toReceive = action(QStringLiteral("actionOrderVydatSelected"));
+    ClientsOrdersPage *page = this;
+    auto update = [page, issueAll, toReceive] {
+        const std::optional<OrderLine> line = page->currentLine();
+        issueAll->setEnabled(page->model()->rowCount() > 0);
+        toReceive->setEnabled(line && line->count > 0 && line->state == QLatin1String("R"));
+    };
+    QObject::connect(page, &ClientsOrdersPage::currentLineChanged, page, update);
+    QObject::connect(page->model(), &QAbstractItemModel::modelReset, page, update);
+    QObject::connect(issueAll, &QAction::triggered, page, [page, &ctx] {
+        try {
+            GoodsIssue::issueReserved(ctx.store, ctx.user(), ctx.client.id(), page->today());
+        } catch (const StoreError &e) {
+            ctx.dialogs.warning(page, e.message());
+        }
+        page->reload();
+        emit page->ordersChanged();
+    });
+    QObject::connect(toReceive, &QAction::triggered, page, [page, &ctx] {
+        const std::optional<OrderLine> line = page->currentLine();
+        if (!line)
+            return;
+        StockMarking::Selection s;
+        s.mode = StockMarking::Mode::Receive;
+        s.client = ctx.client.id();
+        s.orderNr = line->orderNr;
+        s.orderDate = line->orderDate;
+        s.partNumber = line->partNumber;
+        if (ctx.mark)
+            ctx.mark(page, s);
+        else
+            TformSklMark::run(page, ctx, s);
+        page->reload();
+    });
+    update();
 }

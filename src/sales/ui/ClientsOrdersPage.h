@@ -15,6 +15,7 @@ class QLineEdit;
 class QPushButton;
 class QTableView;
 class QToolBar;
+struct SalesRoadContext;
 
 // The lines of the order page, coloured by state: maroon for reserved, blue for units still to be
 // ordered, red for an expected delivery that has passed.
@@ -58,6 +59,9 @@ public:
     QDate today() const { return m_today.isValid() ? m_today : QDate::currentDate(); }
 
     void reload();
+    // "Выдать всё" (every reserved unit of the client on a new delivery note) and "К получению" (the
+    // marking window for the current reserved line), with the issue pages' context.
+    void wireHandOver(SalesRoadContext &ctx);
     // Reads the lines again after another workstation changed them, keeping the cursor on its line.
     void refresh();
     QAction *action(const QString &name) const;
