@@ -1,5 +1,6 @@
 #include "store/Migrations.h"
 
+#include "store/KeyCounters.h"
 #include "store/Schema.h"
 #include "store/SqlQuery.h"
 #include "store/Store.h"
@@ -47,6 +48,7 @@ const std::vector<std::function<void(Store &)>> &migrations()
             if (!exists(store, store.dialect().tableExistsQuery(), QStringLiteral("lostdemand")))
                 Migrations::createTable(store, QStringLiteral("lostdemand"));
         },
+        KeyCounters::installAll, // 5: counters follow rows written with an explicit key
     };
     return all;
 }
@@ -91,6 +93,8 @@ void Migrations::createTable(Store &store, const QString &table)
     const TableDef &t = Schema::require(table);
     store.execute(store.dialect().createTable(t));
     for (const QString &stmt : store.dialect().afterCreateTable(t))
+        store.execute(stmt);
+    for (const QString &stmt : KeyCounters::followStatements(store, t))
         store.execute(stmt);
     for (const IndexDef &i : t.indexes)
         store.execute(store.dialect().createIndex(t, i));

@@ -3,6 +3,7 @@
 #include "catalogue/cross/CrossNumbers.h"
 #include "sales/ClientPayments.h"
 #include "store/Counters.h"
+#include "store/KeyCounters.h"
 #include "store/Money.h"
 #include "store/RetiredCross.h"
 #include "store/SqlQuery.h"
@@ -80,6 +81,7 @@ public:
     void returnNoteTotals();
     void priceCross();
     void basket();
+    void keyCounters();
 
 private:
     Store &m_store;
@@ -398,6 +400,13 @@ void Checker::basket()
              });
 }
 
+void Checker::keyCounters()
+{
+    ++m_result.checksRun;
+    for (const KeyCounters::Lag &lag : KeyCounters::behind(m_store))
+        add(lag.table, lag.column, KeyCounters::lagText(lag) + QStringLiteral(" (detalix-cli repair-keys)"));
+}
+
 } // namespace
 
 QString CheckProblem::line() const
@@ -427,5 +436,7 @@ CheckResult StoreCheck::run(Store &store, const Progress &progress)
     checker.priceCross();
     stage("Корзины ...");
     checker.basket();
+    stage("Счетчики ключей ...");
+    checker.keyCounters();
     return result;
 }

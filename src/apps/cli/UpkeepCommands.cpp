@@ -1,6 +1,7 @@
 #include "apps/cli/CliCommand.h"
 #include "apps/cli/CliSupport.h"
 #include "shell/Config.h"
+#include "store/KeyCounters.h"
 #include "store/Store.h"
 #include "store/StoreError.h"
 #include "upkeep/StoreBackup.h"
@@ -98,6 +99,17 @@ const CliCommand compactCommand(
             ctx.out << "VACUUM ANALYZE выполнен, таблиц: " << r.tables << "\n";
         else
             ctx.out << "База сжата: " << megabytes(r.bytesBefore) << " -> " << megabytes(r.bytesAfter) << "\n";
+        return 0;
+    });
+
+const CliCommand repairKeysCommand(
+    "repair-keys", "repair-keys", "передвинуть счетчики ключей, отставшие от наибольшего ключа столбца",
+    [](CliContext &ctx) {
+        const QList<KeyCounters::Lag> lags = KeyCounters::behind(ctx.store());
+        KeyCounters::repair(ctx.store());
+        for (const KeyCounters::Lag &lag : lags)
+            ctx.out << lag.table << " " << lag.column << ": " << lag.counter << " -> " << lag.highest << "\n";
+        ctx.out << "Передвинуто счетчиков: " << lags.size() << "\n";
         return 0;
     });
 
