@@ -85,7 +85,8 @@ void daily(ReportRun &run)
     } while (q.next());
     closeDay();
     out.ruler(days);
-    out.line(f(u"%s|%10.2f|%10.2f|%10.2f|%10.2f|%10.2f|%10.2f", s("ИТОГО с НДС"), total.cashSales,
+    // The label takes the date's ten places and its "|", so the totals stand under the day columns.
+    out.line(f(u"%s%10.2f|%10.2f|%10.2f|%10.2f|%10.2f|%10.2f", s("ИТОГО с НДС"), total.cashSales,
         total.cashReturns, total.cashSales + total.cashReturns, total.bankSales, total.bankReturns,
         total.bankSales + total.bankReturns));
     out.ruler(days);

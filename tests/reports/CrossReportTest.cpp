@@ -178,8 +178,9 @@ TEST_P(CrossReportTurnover, TheSameSalesGiveTheSameTurnoverWhereverTwoReportsSho
     EXPECT_EQ(amount(f.value(2)), all.sales) << "client list";
 
     // The daily report shows receipts with VAT (20 %): cash and bank totals, refunds netted.
-    f = fieldsOf(period("actionReportsDay"), u("ИТОГО с НДС|"));
-    EXPECT_EQ(amount(f.value(3)) + amount(f.value(6)), Vat(20).gross(all.sales)) << "daily receipts";
+    // The label is followed directly by the first total, so the cash total is the third field.
+    f = fieldsOf(period("actionReportsDay"), u("ИТОГО с НДС"));
+    EXPECT_EQ(amount(f.value(2)) + amount(f.value(5)), Vat(20).gross(all.sales)) << "daily receipts";
 
     // The manager report: the clients the yearly client report shows with a manager.
     const Turnover managed =
