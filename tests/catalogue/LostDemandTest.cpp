@@ -188,6 +188,39 @@ TEST_P(LostDemandTest, RecorderWritesOffTheSearchingThread)
                            QStringLiteral("W71275 nostock 0000000002 1 10 12")}));
 }
 
+// A store that cannot be opened yet (busy, a server restarting; here: not there yet) keeps the searches
+// queued until it opens, nothing dropped; beyond its capacity the queue drops new searches and counts them.
+TEST_P(LostDemandTest, RecorderKeepsSearchesUntilTheStoreOpens)
+{
+    if (engine() != Engine::Sqlite)
+        GTEST_SKIP() << "the store appears by copying its file";
+    auto searched = [this](const char *typed, int hour) {
+        return LostDemand::searchOf(QStringLiteral("ivan"), QString::fromLatin1(typed),
+                                    PartSearch::find(store(), PartSearch::searchText(QString::fromLatin1(typed))),
+                                    at(day, hour));
+    };
+    QTemporaryDir dir;
+    StoreConfig later = db().config();
+    later.sqliteFile = dir.filePath(QStringLiteral("later.sqlite"));
+    {
+        LostDemandRecorder recorder(later, 2);
+        recorder.record(searched("OC90", 9));
+        recorder.record(searched("Q404", 10));
+        recorder.record(searched("W71275", 11));
+        recorder.flush(); // one more try of opening has failed; the searches still wait
+        EXPECT_EQ(recorder.overflowed(), 1);
+
+        store().execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        ASSERT_TRUE(QFile::copy(db().config().sqliteFile, later.sqliteFile));
+        recorder.flush();
+    }
+    Store opened(later);
+    opened.open();
+    EXPECT_EQ(dump(LostDemand::list(opened, director, day, day, std::nullopt, day)),
+              (QStringList{QStringLiteral("OC90 notbought 0000000001 1 10 09"),
+                           QStringLiteral("Q404 notfound  1 10 10")}));
+}
+
 // A very long typed text is cut to the record, not refused.
 TEST_P(LostDemandTest, LongTypedTextIsCutNotRefused)
 {
