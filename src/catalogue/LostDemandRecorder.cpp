@@ -24,7 +24,8 @@ std::chrono::milliseconds pauseAfter(int failedOpens)
 } // namespace
 
 LostDemandRecorder::LostDemandRecorder(StoreConfig config, int capacity)
-    : m_config(std::move(config)), m_capacity(std::max(capacity, 1))
+    : m_config(std::move(config))
+    , m_capacity(std::max(capacity, 1))
 {
     m_config.create = false;
     m_worker = std::thread([this] { run(); });
