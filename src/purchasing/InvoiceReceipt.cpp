@@ -207,7 +207,13 @@ InvoiceTotals recomputeTotals(Store &store, const InvoiceKey &key)
     SqlQuery sum(store, QStringLiteral("SELECT COALESCE(SUM(PRICE_WO_NDS * PARTCOUNT), 0) AS S FROM prihtovar WHERE ")
                             + InvoiceKey::where());
     key.bindTo(sum).exec();
-    const Money goods = Money::fromRaw(sum.next() ? sum.value(0).toLongLong() : 0);
+    // PostgreSQL sums BIGINT products as NUMERIC: a total beyond the 64-bit range arrives as text that does
+    // not convert, and must be refused rather than read as zero.
+    bool exact = true;
+    const qint64 raw = sum.next() ? sum.value(0).toLongLong(&exact) : 0;
+    if (!exact)
+        throw StoreError(QStringLiteral("Сумма приходной накладной %1 вне допустимых пределов").arg(key.displayed()));
+    const Money goods = Money::fromRaw(raw);
     SqlQuery t(store, QStringLiteral("SELECT TRANSPRASH FROM prihnakl WHERE ") + InvoiceKey::where());
     key.bindTo(t).exec();
     if (!t.next())

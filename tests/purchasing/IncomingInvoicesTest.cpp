@@ -1,5 +1,6 @@
 #include "InvoiceFixture.h"
 
+#include "purchasing/InvoiceReceipt.h"
 #include "store/StoreError.h"
 
 namespace {
@@ -299,6 +300,24 @@ TEST_P(IncomingInvoicesTest, PurchasePriceMoreThanFivePercentAboveTheListWarns)
     EXPECT_EQ(post(key, "GDB1330", "BRK", 1, "437.51").warnings,
               QStringList{QStringLiteral("Разница между входной и прайсовой ценой\rбольше 5% не в нашу пользу!")});
     EXPECT_TRUE(post(key, "FREE1", "FLT", 1, "437.51").warnings.isEmpty());
+}
+
+// Lines whose total leaves the money range are refused on both engines (SQLite's sum overflows, PostgreSQL's
+// NUMERIC sum does not convert), never summed up as a zero total.
+TEST_P(IncomingInvoicesTest, ATotalBeyondTheMoneyRangeIsRefusedNotReadAsZero)
+{
+    const InvoiceKey key = addInvoice("HUGE");
+    for (const char *part : {"A1", "A2"})
+        RowWriter::insert(store(), QStringLiteral("prihtovar"),
+                          {{QStringLiteral("PRIH_NAKL_TYPE"), key.type},
+                           {QStringLiteral("PRIH_NAKL_DATA"), key.date},
+                           {QStringLiteral("PRIH_NAKL_NUM"), key.number},
+                           {QStringLiteral("PARTNUMBER"), QString::fromLatin1(part)},
+                           {QStringLiteral("GROUPCODE"), QStringLiteral("FLT")},
+                           {QStringLiteral("PARTCOUNT"), 1},
+                           {QStringLiteral("PRICE_WO_NDS"), QVariant::fromValue(Money::fromRaw(4700000000000000000LL))},
+                           {QStringLiteral("CROSSNUMBER"), QStringLiteral("0000000001")}});
+    EXPECT_THROW(InvoiceReceipt::recomputeTotals(store(), key), StoreError);
 }
 
 INSTANTIATE_ENGINES(IncomingInvoicesTest);
