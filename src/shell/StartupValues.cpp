@@ -6,7 +6,7 @@
 
 StartupValues StartupValues::read(Store &store)
 {
-    SqlQuery q(store, QStringLiteral("SELECT ID, NAMESHORT, SKLAD, DISCOUNTLIMIT FROM settings"));
+    SqlQuery q(store, QStringLiteral("SELECT ID, NAMESHORT, SKLAD, NDS, DISCOUNTLIMIT FROM settings"));
     q.exec();
     if (!q.next())
         throw StoreError(QStringLiteral("В базе данных нет строки настроек (таблица settings пуста)"));
@@ -15,7 +15,8 @@ StartupValues StartupValues::read(Store &store)
     v.firmShortName = q.text(QStringLiteral("NAMESHORT"));
     v.ownWarehouse = q.text(QStringLiteral("SKLAD"));
     v.discountLimit = int(q.integer(QStringLiteral("DISCOUNTLIMIT")));
-    const Vat vat = Vat::fromSettings(store);
+    // The same row gives the rate: start-up reads settings once.
+    const Vat vat(int(q.integer(QStringLiteral("NDS"))));
     v.ndsPercent = vat.percent();
     // The rate divides by 100 + NDS everywhere, so a rate that makes it zero or negative stops the start.
     if (v.ndsPercent <= -100)

@@ -83,6 +83,18 @@ qint64 highestKey(Store &store, const Counted &c)
     return q.next() ? q.value(0).toLongLong() : 0; // NULL, an empty table, reads as 0
 }
 
+// The column's counter when it stands below the column's highest value.
+std::optional<KeyCounters::Lag> lagOf(Store &store, const Counted &c)
+{
+    const std::optional<qint64> counter = counterValue(store, c);
+    if (!counter)
+        return std::nullopt;
+    const qint64 highest = highestKey(store, c);
+    if (*counter >= highest)
+        return std::nullopt;
+    return KeyCounters::Lag{c.table->name, c.column->name, *counter, highest};
+}
+
 } // namespace
 
 QStringList KeyCounters::followStatements(Store &store, const TableDef &table)
@@ -141,43 +153,36 @@ void KeyCounters::installAll(Store &store)
 QList<KeyCounters::Lag> KeyCounters::behind(Store &store)
 {
     QList<Lag> out;
-    for (const Counted &c : countedColumns()) {
-        const std::optional<qint64> counter = counterValue(store, c);
-        if (!counter)
-            continue;
-        const qint64 highest = highestKey(store, c);
-        if (*counter < highest)
-            out << Lag{c.table->name, c.column->name, *counter, highest};
-    }
+    for (const Counted &c : countedColumns())
+        if (const std::optional<Lag> lag = lagOf(store, c))
+            out << *lag;
     return out;
 }
 
-int KeyCounters::repair(Store &store)
+QList<KeyCounters::Lag> KeyCounters::repair(Store &store)
 {
     Transaction tx(store);
     if (store.engine() == Engine::Postgres)
         SqlQuery(store, QStringLiteral("SELECT pg_advisory_xact_lock(:k)"))
             .bind(QStringLiteral("k"), FollowLockKey)
             .exec();
-    int moved = 0;
-    for (const Lag &lag : behind(store)) {
-        for (const Counted &c : countedColumns()) {
-            if (c.table->name != lag.table || c.column->name != lag.column)
-                continue;
-            if (store.engine() == Engine::Postgres) {
-                SqlQuery(store, QStringLiteral("SELECT setval(CAST(:s AS regclass), :v)"))
-                    .bind(QStringLiteral("s"), pgSequence(store, c))
-                    .bind(QStringLiteral("v"), lag.highest)
-                    .exec();
-            } else {
-                SqlQuery(store,
-                         QStringLiteral("UPDATE dx_sequence SET VALUE = MAX(VALUE, :v) WHERE NAME = :n"))
-                    .bind(QStringLiteral("v"), lag.highest)
-                    .bind(QStringLiteral("n"), sqliteSequenceName(c))
-                    .exec();
-            }
-            ++moved;
+    QList<Lag> moved;
+    for (const Counted &c : countedColumns()) {
+        const std::optional<Lag> lag = lagOf(store, c);
+        if (!lag)
+            continue;
+        if (store.engine() == Engine::Postgres) {
+            SqlQuery(store, QStringLiteral("SELECT setval(CAST(:s AS regclass), :v)"))
+                .bind(QStringLiteral("s"), pgSequence(store, c))
+                .bind(QStringLiteral("v"), lag->highest)
+                .exec();
+        } else {
+            SqlQuery(store, QStringLiteral("UPDATE dx_sequence SET VALUE = MAX(VALUE, :v) WHERE NAME = :n"))
+                .bind(QStringLiteral("v"), lag->highest)
+                .bind(QStringLiteral("n"), sqliteSequenceName(c))
+                .exec();
         }
+        moved << *lag;
     }
     tx.commit();
     return moved;

@@ -34,8 +34,8 @@ public:
 
     // The counters that stand below their column's highest key.
     static QList<Lag> behind(Store &store);
-    // Moves each counter to at least its column's highest key, never back; returns how many moved.
-    static int repair(Store &store);
+    // Moves each counter to at least its column's highest key, never back; returns the ones it moved.
+    static QList<Lag> repair(Store &store);
 
     static QString lagText(const Lag &lag);
 };

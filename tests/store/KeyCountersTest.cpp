@@ -105,8 +105,8 @@ TEST_P(KeyCountersTest, TheCheckReportsACounterSetBackAndTheRepairMovesIt)
               QStringLiteral(
                   "groups EXPCODE: счетчик ключа (1) ниже наибольшего значения 3 (detalix-cli repair-keys)"));
 
-    EXPECT_EQ(KeyCounters::repair(store()), 1);
-    EXPECT_EQ(KeyCounters::repair(store()), 0);
+    EXPECT_EQ(KeyCounters::repair(store()).size(), 1);
+    EXPECT_EQ(KeyCounters::repair(store()).size(), 0);
     EXPECT_TRUE(StoreCheck::run(store()).ok());
     EXPECT_EQ(insertOrdinary(store(), groups, 3), 4);
 }

@@ -105,8 +105,7 @@ const CliCommand compactCommand(
 const CliCommand repairKeysCommand(
     "repair-keys", "repair-keys", "передвинуть счетчики ключей, отставшие от наибольшего ключа столбца",
     [](CliContext &ctx) {
-        const QList<KeyCounters::Lag> lags = KeyCounters::behind(ctx.store());
-        KeyCounters::repair(ctx.store());
+        const QList<KeyCounters::Lag> lags = KeyCounters::repair(ctx.store());
         for (const KeyCounters::Lag &lag : lags)
             ctx.out << lag.table << " " << lag.column << ": " << lag.counter << " -> " << lag.highest << "\n";
         ctx.out << "Передвинуто счетчиков: " << lags.size() << "\n";
