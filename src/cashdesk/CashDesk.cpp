@@ -49,6 +49,12 @@ QString CashDesk::zeroCheque() { return QStringLiteral("Чек с нулевой
 QString CashDesk::registrationError() { return QStringLiteral("Ошибка при выводе в ЭККА. Чек будет аннулирован!"); }
 QString CashDesk::unknownKind() { return QStringLiteral("неизвестный тип ЭККА"); }
 
+QString CashDesk::closingNotRecorded(const QString &cheque, const QString &reason)
+{
+    return QStringLiteral("Чек № %1 пробит на кассовом аппарате, но запись об этом не сохранена:\r%2")
+        .arg(cheque, reason);
+}
+
 void CashDesk::setStatus(const QString &text)
 {
     m_status = text;
@@ -59,6 +65,8 @@ void CashDesk::reset()
 {
     m_chequeNumber = QStringLiteral("0000");
     m_chequeValue = 0;
+    m_storedNumber.clear();
+    m_agreed.reset();
     m_toPay = m_paid = m_change = Money();
     m_lines.clear();
     m_miniFpChequeBegun = false;
@@ -84,7 +92,9 @@ bool CashDesk::actionCashInit()
         result = {false, e.message()};
         m_view.error(e.message());
     }
-    if (result.ok)
+    // A cheque the register still holds open is paid or cancelled first, also after the window was closed
+    // and opened again: a new cheque's lines would land on it.
+    if (result.ok && !chequeOpen())
         m_toPayEnabled = true;
     setStatus(QStringLiteral("Подключение: ") + result.text);
     return result.ok;
@@ -102,7 +112,18 @@ bool CashDesk::actionCashToPay(const QString &chequeNumber)
     const QString stored = QStringLiteral("%1").arg(number, 4, 10, QLatin1Char('0'));
     QList<CashLine> lines;
     Money total;
+    m_agreed.reset();
     try {
+        // A cheque the register closed is never loaded again; one sent without a recorded closing only
+        // after the cashier has looked at the register.
+        if (const std::optional<FiscalCheque> record = FiscalCheques::find(m_store, stored)) {
+            m_storedNumber = stored;
+            if (record->closed)
+                return refuseCheque(FiscalCheques::closedRefusal(*record));
+            if (!m_view.confirm(FiscalCheques::sentQuestion(*record)))
+                return refuseCheque(FiscalCheques::sentRefusal(*record));
+            m_agreed = record->sent;
+        }
         SqlQuery q(m_store, QStringLiteral("SELECT PARTNAME, PRICE_WO_NDS_CL AS PRICE, COUNT(*) AS KOLVO FROM skltovar"
                                            " WHERE CHEQUE_NR = :sChequeNr AND D_OPLATY_CL > :dOplCl AND STATE = :sState"
                                            " GROUP BY PARTNAME, PRICE_WO_NDS_CL ORDER BY PARTNAME, PRICE_WO_NDS_CL"));
@@ -125,6 +146,7 @@ bool CashDesk::actionCashToPay(const QString &chequeNumber)
     }
     m_chequeNumber = typed;
     m_chequeValue = number;
+    m_storedNumber = stored;
     m_toPay = total;
     // The lines are kept as shown: printing and reversing send exactly these.
     m_lines = lines;
@@ -156,19 +178,125 @@ bool CashDesk::actionCashPrnCheque(const QString &cashReceived)
         return false;
     }
     m_paid = paid->roundedToKopecks();
+    if (!claimCheque())
+        return false;
     bool done = false;
     try {
         done = m_kind == Datecs ? printDatecs() : printMiniFp();
     } catch (const RegisterError &e) {
         m_view.error(e.message());
         leaveOpenChequeToCancel();
-        return false;
     }
     if (done) {
         m_toPayEnabled = m_printEnabled = false;
         m_postEnabled = m_cancelEnabled = true;
+    } else if (!chequeOpen()) {
+        // Nothing of the cheque stays on the register, and nothing was closed: it may be sent again.
+        releaseClaim();
     }
     return done;
+}
+
+bool CashDesk::refuseCheque(const QString &text)
+{
+    m_lines.clear();
+    m_toPay = Money();
+    m_printEnabled = false;
+    m_agreed.reset();
+    setStatus(QString(text).replace(QLatin1Char('\r'), QLatin1Char(' ')));
+    m_view.warning(text);
+    return false;
+}
+
+bool CashDesk::claimCheque()
+{
+    FiscalCheque mine;
+    mine.cheque = m_storedNumber;
+    mine.sent = FiscalCheques::storedTime(m_now());
+    mine.user = m_user;
+    mine.kind = m_kind;
+    mine.total = m_toPay;
+    std::optional<QDateTime> replace = m_agreed;
+    try {
+        // Another desk may have sent or closed the cheque since it was loaded: each unclosed claim found
+        // is replaced only with the cashier's consent.
+        while (const std::optional<FiscalCheque> other = FiscalCheques::claim(m_store, mine, replace)) {
+            if (other->closed)
+                return refuseCheque(FiscalCheques::closedRefusal(*other));
+            if ((replace && FiscalCheques::sameTime(other->sent, *replace))
+                || !m_view.confirm(FiscalCheques::sentQuestion(*other))) {
+                const QString text = FiscalCheques::sentRefusal(*other);
+                setStatus(QString(text).replace(QLatin1Char('\r'), QLatin1Char(' ')));
+                m_view.warning(text);
+                return false;
+            }
+            replace = other->sent;
+        }
+    } catch (const StoreError &e) {
+        // Without the claim in the store the register does not hear of the cheque.
+        m_view.warning(e.message());
+        return false;
+    }
+    m_claim = mine;
+    m_agreed.reset();
+    return true;
+}
+
+bool CashDesk::claimStillOurs()
+{
+    if (!m_claim)
+        return false;
+    try {
+        // Asserting the claim again finds a desk that took it over after its cashier's consent.
+        if (const std::optional<FiscalCheque> other =
+                FiscalCheques::claim(m_store, *m_claim, m_claim->sent)) {
+            const QString text = FiscalCheques::takenRefusal(*other);
+            setStatus(QStringLiteral("Оплата чека: ")
+                      + QString(text).replace(QLatin1Char('\r'), QLatin1Char(' ')));
+            m_view.warning(text);
+            return false;
+        }
+    } catch (const StoreError &e) {
+        setStatus(QStringLiteral("Оплата чека: ") + e.message());
+        m_view.warning(e.message());
+        return false;
+    }
+    return true;
+}
+
+void CashDesk::releaseClaim()
+{
+    if (!m_claim)
+        return;
+    const FiscalCheque claim = *m_claim;
+    m_claim.reset();
+    try {
+        FiscalCheques::release(m_store, claim.cheque, claim.sent);
+    } catch (const StoreError &e) {
+        // The claim stays behind: the next attempt asks the cashier to check the register.
+        m_view.warning(e.message());
+    }
+}
+
+void CashDesk::recordClosed(const QString &answer, const QString &receipt)
+{
+    if (!m_claim)
+        return;
+    FiscalCheque record = *m_claim;
+    m_claim.reset();
+    record.closed = true;
+    record.closedAt = FiscalCheques::storedTime(m_now());
+    record.receipt = receipt;
+    record.answer = answer;
+    try {
+        if (!FiscalCheques::close(m_store, record.cheque, record.sent, record.closedAt, receipt, answer))
+            m_view.warning(
+                closingNotRecorded(record.cheque,
+                                   QStringLiteral("запись о чеке изменена на другом рабочем месте")));
+    } catch (const StoreError &e) {
+        m_view.warning(closingNotRecorded(record.cheque, e.message()));
+    }
+    m_view.chequeClosed(record);
 }
 
 void CashDesk::leaveOpenChequeToCancel()
@@ -302,20 +430,38 @@ bool CashDesk::finishCheque(const QString &statusPrefix, const std::function<Out
 bool CashDesk::actionCashPost()
 {
     setStatus(QStringLiteral("Оплата чека: ..."));
+    if (!claimStillOurs())
+        return false;
     return finishCheque(QStringLiteral("Оплата чека: "), [this]() -> Outcome {
-        if (m_kind != Datecs)
-            return miniFpCommand(QStringLiteral("EndChk"));
-        const int st = m_ecr->EcrTotal(logicalNr, m_paid, paymentKind);
-        return {st == 1, RegisterStatus::text(RegisterStatus::Column::Payment, st)};
+        Outcome result;
+        QString receipt;
+        if (m_kind == Datecs) {
+            const int st = m_ecr->EcrTotal(logicalNr, m_paid, paymentKind);
+            result = {st == 1, RegisterStatus::text(RegisterStatus::Column::Payment, st)};
+            receipt = m_ecr->lastReceipt();
+        } else {
+            result = miniFpCommand(QStringLiteral("EndChk"));
+            receipt = m_fp->lastReceipt();
+        }
+        // Written before anything else can fail: from here on the register holds a closed receipt.
+        if (result.ok)
+            recordClosed(result.text, receipt);
+        return result;
     });
 }
 
 bool CashDesk::actionCashRetInCheq()
 {
     return finishCheque(QStringLiteral("Отмена чека: "), [this]() -> Outcome {
-        if (m_kind == Datecs)
-            return reverseAndCancel();
-        setStatus(QStringLiteral("Отмена чека: ..."));
-        return miniFpCommand(QStringLiteral("VoidChk"));
+        Outcome result;
+        if (m_kind == Datecs) {
+            result = reverseAndCancel();
+        } else {
+            setStatus(QStringLiteral("Отмена чека: ..."));
+            result = miniFpCommand(QStringLiteral("VoidChk"));
+        }
+        if (result.ok)
+            releaseClaim();
+        return result;
     });
 }

@@ -32,6 +32,8 @@ public:
     virtual int EcrCancelCheque(int logicalNr) = 0;
     // kind 4 with amount 0: subtotal; kind 0 with the cash received: payment closing the cheque.
     virtual int EcrTotal(int logicalNr, Money amount, int kind) = 0;
+    // The register's own number of the receipt the last call closed, where whoever answers tells it.
+    virtual QString lastReceipt() { return {}; }
 };
 
 // MINI-FP.01. Errors are read back as a code and a text after the call that failed.
@@ -52,4 +54,6 @@ public:
     // Empty while the printer still has to be set up.
     virtual QString FpState() = 0;
     virtual void setWorkPort(const QString &port) = 0;
+    // The printer's own number of the receipt the last call closed, where whoever answers tells it.
+    virtual QString lastReceipt() { return {}; }
 };

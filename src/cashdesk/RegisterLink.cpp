@@ -16,11 +16,25 @@ int integerResult(const QJsonObject &reply, const QString &op)
 
 QString amount(Money m) { return m.toPlainString(2); }
 
+// Only an answer that closed a receipt names it; every other answer clears what an earlier one said.
+QString receiptOf(const QJsonObject &reply)
+{
+    const QJsonValue v = reply.value(QStringLiteral("receipt"));
+    if (v.isString())
+        return v.toString().trimmed();
+    if (v.isDouble())
+        return QString::number(v.toInteger());
+    return {};
+}
+
 } // namespace
 
 int BridgeEcrFisc::status(const QString &op, const QJsonArray &args)
 {
-    return integerResult(m_link.call(RegisterProtocol::datecs, op, args), op);
+    m_receipt.clear();
+    const QJsonObject reply = m_link.call(RegisterProtocol::datecs, op, args);
+    m_receipt = receiptOf(reply);
+    return integerResult(reply, op);
 }
 
 int BridgeEcrFisc::EcrOpenPort(int logicalNr, int baudRate)
@@ -48,7 +62,10 @@ int BridgeEcrFisc::EcrTotal(int logicalNr, Money value, int kind)
 
 QJsonObject BridgeMiniFp::call(const QString &op, const QJsonArray &args)
 {
-    return m_link.call(RegisterProtocol::miniFp, op, args);
+    m_receipt.clear();
+    const QJsonObject reply = m_link.call(RegisterProtocol::miniFp, op, args);
+    m_receipt = receiptOf(reply);
+    return reply;
 }
 
 int BridgeMiniFp::code(const QString &op, const QJsonArray &args) { return integerResult(call(op, args), op); }

@@ -11,7 +11,8 @@
 //
 //   {"id":7,"register":"datecs","op":"EcrArticle","args":[1,"100;...;"]}  ->  {"id":7,"result":1}
 //
-// Amounts travel as decimal texts with "." ("350.07"), never as binary floating point.
+// Amounts travel as decimal texts with "." ("350.07"), never as binary floating point. The answer to the
+// call that closes a cheque may carry "receipt", the register's own number of that receipt.
 namespace RegisterProtocol {
 inline const QString datecs = QStringLiteral("datecs");
 inline const QString miniFp = QStringLiteral("minifp");
@@ -52,10 +53,12 @@ public:
     int EcrArticle(int logicalNr, const QString &articleLine) override;
     int EcrCancelCheque(int logicalNr) override;
     int EcrTotal(int logicalNr, Money amount, int kind) override;
+    QString lastReceipt() override { return m_receipt; }
 
 private:
     int status(const QString &op, const QJsonArray &args);
     RegisterLink &m_link;
+    QString m_receipt;
 };
 
 // The MINI-FP interface spoken over a RegisterLink.
@@ -73,10 +76,12 @@ public:
     int FpPayment(int kind, Money amount) override;
     QString FpState() override;
     void setWorkPort(const QString &port) override;
+    QString lastReceipt() override { return m_receipt; }
 
 private:
     QJsonObject call(const QString &op, const QJsonArray &args = {});
     int code(const QString &op, const QJsonArray &args);
     RegisterLink &m_link;
+    QString m_receipt;
 };
 

@@ -126,6 +126,7 @@ QJsonObject RegisterSimulator::handle(const QJsonObject &request)
     const QString kind = request.value(QStringLiteral("register")).toString();
     const QJsonArray args = request.value(QStringLiteral("args")).toArray();
     write(op, args);
+    const int closedBefore = m_closedCheques;
     try {
         if (kind == RegisterProtocol::datecs) {
             reply.insert(QStringLiteral("result"), datecs(op, args));
@@ -139,6 +140,9 @@ QJsonObject RegisterSimulator::handle(const QJsonObject &request)
     } catch (const BadRequest &e) {
         reply.insert(QStringLiteral("error"), QStringLiteral("%1: %2").arg(op, e.text));
     }
+    // A register numbers its receipts; the simulator's are counted from 1 since it started.
+    if (m_closedCheques != closedBefore)
+        reply.insert(QStringLiteral("receipt"), QString::number(m_closedCheques));
     return reply;
 }
 

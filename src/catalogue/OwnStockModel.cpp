@@ -1,5 +1,7 @@
 #include "catalogue/OwnStockModel.h"
 
+#include "shell/Regional.h"
+
 #include <QColor>
 
 void OwnStockModel::setLines(const QList<OwnStockLine> &lines)
@@ -32,7 +34,7 @@ QVariant OwnStockModel::data(const QModelIndex &index, int role) const
     switch (index.column()) {
     case PartNumber: return l.partNumber;
     case Name: return l.partName;
-    case Count: return l.count;
+    case Count: return Regional::formatCount(l.count);
     case Where: return l.whereText();
     case Client: return l.clientName;
     case Supplier: return l.supplierName;

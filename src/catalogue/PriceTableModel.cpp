@@ -139,7 +139,7 @@ QVariant PriceTableModel::data(const QModelIndex &index, int role) const
     case PriceDate: return Regional::formatDate(r.priceDate);
     default:
         if (c >= FirstWarehouse && c < SupName)
-            return r.wh[size_t(m_warehouses.at(c - FirstWarehouse).number)];
+            return Regional::formatCount(r.wh[size_t(m_warehouses.at(c - FirstWarehouse).number)]);
         return {};
     }
 }

@@ -1,5 +1,6 @@
 #include "documents/SummPropis.h"
 
+#include "shell/Regional.h"
 #include "store/StoreError.h"
 
 #include <array>
@@ -98,7 +99,7 @@ QString SummPropis(Money amount, bool kopInDigits, bool dollars)
     if (raw < 0 || raw >= Limit * Money::Scale)
         throw UserError(
             QStringLiteral("Сумма прописью: сумма %1 вне допустимых пределов (от 0 до 999 999 999 999,99)")
-                .arg(amount.toPlainString(4)));
+                .arg(Regional::formatMoney(amount)));
     const Forms &main = dollars ? dollarsWords : hryvnias;
     const Forms &fraction = dollars ? cents : kopecks;
 
@@ -129,7 +130,8 @@ QString SummPropis(Money amount, bool kopInDigits, bool dollars)
         ++k;
     if (k == 100)
         throw UserError(
-            QStringLiteral("Сумма прописью: сумма %1 не округлена до копеек").arg(amount.toPlainString(4)));
+            // The digits beyond the kopecks are what is wrong, so they are shown.
+            QStringLiteral("Сумма прописью: сумма %1 не округлена до копеек").arg(Regional::formatMoney(amount, 4)));
 
     if (kopInDigits) {
         const int form = (k >= 11 && k <= 19) ? 2 : formOf(int(k % 10));

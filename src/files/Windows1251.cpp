@@ -50,3 +50,9 @@ QByteArray Windows1251::encode(QStringView text)
     out.truncate(encode(text, out.data()) - out.constData());
     return out;
 }
+
+QString Windows1251::decode(QByteArrayView bytes)
+{
+    QStringDecoder decoder("windows-1251");
+    return decoder(bytes);
+}

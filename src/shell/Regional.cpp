@@ -112,6 +112,21 @@ QString formatMoney(const Money &amount, int decimals, bool thousands)
 
 QString formatCurrency(const Money &amount) { return formatMoney(amount) + QLatin1Char(' ') + currency(); }
 
+QString formatCount(qint64 count)
+{
+    const QString digits = QString::number(count < 0 ? 0ULL - quint64(count) : quint64(count));
+    QString out;
+    out.reserve(digits.size() + digits.size() / 3 + 1);
+    if (count < 0)
+        out += QLatin1Char('-');
+    for (qsizetype i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            out += thousandsSeparator();
+        out += digits[i];
+    }
+    return out;
+}
+
 QString formatLongDate(const QDate &date)
 {
     if (!date.isValid())
@@ -121,9 +136,10 @@ QString formatLongDate(const QDate &date)
 
 void apply()
 {
-    // Ukrainian locale for names; the number and date formats above are applied by our own formatters,
-    // which never follow the workstation.
-    QLocale locale(QLocale::Ukrainian, QLocale::Ukraine);
+    // The screens speak Russian, so the widgets' own names (the calendar's months and days) are Russian too;
+    // the number and date formats above are applied by our own formatters, which never follow the
+    // workstation.
+    QLocale locale(QLocale::Russian, QLocale::Ukraine);
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
     QLocale::setDefault(locale);
 }

@@ -28,6 +28,8 @@ QString formatMoney(const Money &amount, int decimals = 2, bool thousands = true
 void appendMoney(QString &out, const Money &amount, int decimals = 2, bool thousands = true);
 // "1 234,56 грн."
 QString formatCurrency(const Money &amount);
+// Counts of units, numbers and percents in the form of the amounts: 1234 -> "1 234".
+QString formatCount(qint64 count);
 // Day, genitive month name and year: "5 Січня 2026".
 QString formatLongDate(const QDate &date);
 

@@ -1,7 +1,10 @@
 #include "shell/SqlConsoleModel.h"
 
+#include "shell/Regional.h"
 #include "shell/SqlConsole.h"
 #include "store/StoreError.h"
+
+#include <QLocale>
 
 SqlConsoleModel::SqlConsoleModel(QObject *parent)
     : QAbstractTableModel(parent)
@@ -18,6 +21,8 @@ void SqlConsoleModel::reset(SqlConsole *console)
     endResetModel();
     if (canFetchMore())
         fetchMore();
+    else
+        emit fetched();
 }
 
 int SqlConsoleModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
@@ -29,10 +34,28 @@ int SqlConsoleModel::columnCount(const QModelIndex &parent) const
 
 QVariant SqlConsoleModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+    if (!index.isValid())
         return {};
     const QVariant &v = m_rows.at(index.row()).value(index.column());
-    return v.isNull() ? QVariant() : v;
+    if (role == Qt::TextAlignmentRole) {
+        switch (v.metaType().id()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Double: return int(Qt::AlignRight | Qt::AlignVCenter);
+        default: return {};
+        }
+    }
+    if (role != Qt::DisplayRole && role != Qt::EditRole)
+        return {};
+    if (v.isNull())
+        return {};
+    // A view would show a real number to six digits only; the console shows what the store holds.
+    if (role == Qt::DisplayRole && v.metaType().id() == QMetaType::Double)
+        return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest)
+            .replace(QLatin1Char('.'), Regional::decimalSeparator());
+    return v;
 }
 
 QVariant SqlConsoleModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -59,13 +82,14 @@ void SqlConsoleModel::fetchMore(const QModelIndex &parent)
     } catch (const StoreError &e) {
         m_console->close();
         emit fetchFailed(e.message());
+        emit fetched();
         return;
     }
+    m_truncated = m_rows.size() + page.size() >= MaxRows && !m_console->atEnd();
     if (!page.isEmpty()) {
         beginInsertRows({}, int(m_rows.size()), int(m_rows.size() + page.size() - 1));
         m_rows.append(page);
         endInsertRows();
     }
-    if (m_rows.size() >= MaxRows && !m_console->atEnd())
-        m_truncated = true;
+    emit fetched();
 }

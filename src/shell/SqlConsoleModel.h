@@ -31,6 +31,8 @@ public:
     void fetchMore(const QModelIndex &parent = {}) override;
 
 signals:
+    // Rows were read (possibly none: the result's end was found), or the grid was emptied.
+    void fetched();
     // A fetch failed half-way (the result is closed); the text is the engine's message.
     void fetchFailed(const QString &message);
 

@@ -49,6 +49,10 @@ const std::vector<std::function<void(Store &)>> &migrations()
                 Migrations::createTable(store, QStringLiteral("lostdemand"));
         },
         KeyCounters::installAll, // 5: counters follow rows written with an explicit key
+        [](Store &store) {       // 6: the record of cash cheques sent to the fiscal register
+            if (!exists(store, store.dialect().tableExistsQuery(), QStringLiteral("ekkacheque")))
+                Migrations::createTable(store, QStringLiteral("ekkacheque"));
+        },
     };
     return all;
 }

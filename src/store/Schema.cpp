@@ -275,6 +275,17 @@ std::vector<TableDef> buildTables()
                   text("CROSSNUMBER", 10, "Код замены"), col("OWNSTOCK", T::Logical, "На складе")},
                  {secondary("I_SEARCH_DAY", "SEARCH_DAY")}});
 
+    // One row per cash cheque sent to the fiscal register: written before the first line goes out and
+    // completed when the register closes the cheque, so no cheque is fiscalised twice. A row still "sent"
+    // means the register may have closed it without our knowing: the cashier checks before a new attempt.
+    t.push_back(
+        {QStringLiteral("ekkacheque"),
+         {req("CHEQUE_NR", 10, "№ чека"), req("STATE", 1, "Состояние"),
+          col("SENT", T::Timestamp, "Отправлен", true), col("CLOSED", T::Timestamp, "Пробит"),
+          text("USERNAME", 10, "Пользователь"), col("EKKA", T::Short, "ЭККА"),
+          col("SUMMA", T::Money, "Сумма"), text("RECEIPT", 20, "Чек ККМ"), text("ANSWER", 60, "Ответ ЭККА")},
+         {primary("I_CHEQUE_NR", "CHEQUE_NR")}});
+
     t.push_back({QStringLiteral("settings"), firmColumns(), {}});
     t.push_back({QStringLiteral("owners"), firmColumns(), {}});
     return t;

@@ -100,9 +100,13 @@ TEST_F(CashCommands, AWholeChequeOnEachKindAgainstTheSimulator)
     EXPECT_EQ(journal.last(), QStringLiteral("FpCommand\tEndChk\t0\t0"));
     EXPECT_TRUE(journal.contains(QStringLiteral("FpPayment\t0\t250.00")));
 
+    EXPECT_TRUE(out.contains(QStringLiteral("Чек ККМ № 1\n")));
+
     configure(1, host);
-    ASSERT_EQ(cash({QStringLiteral("0007"), QStringLiteral("--paid"), QStringLiteral("234.60"), QStringLiteral("--then"),
-                    QStringLiteral("cancel")}),
+    for (int i = 0; i < 2; ++i)
+        insertCashUnit(db.store(), "Фильтр", "97.75", "0009", QDate::currentDate());
+    ASSERT_EQ(cash({QStringLiteral("0009"), QStringLiteral("--paid"), QStringLiteral("234.60"),
+                    QStringLiteral("--then"), QStringLiteral("cancel")}),
               0)
         << err.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("Операция: Отмена чека: произведена")));
@@ -111,6 +115,15 @@ TEST_F(CashCommands, AWholeChequeOnEachKindAgainstTheSimulator)
               (QStringList{QStringLiteral("EcrArticle\t1\t100;Фильтр;117.30;2.000;1;1;1;0;0;"), QStringLiteral("EcrTotal\t1\t0.00\t4"),
                            QStringLiteral("EcrArticle\t1\t100;Фильтр;117.30;-2.000;1;1;1;0;0;"),
                            QStringLiteral("EcrTotal\t1\t0.00\t4"), QStringLiteral("EcrCancelCheque\t1")}));
+
+    // The cheque the MINI-FP closed is refused on either kind before the register hears of it.
+    const qsizetype calls = sim.journal().size();
+    EXPECT_EQ(cash({QStringLiteral("7"), QStringLiteral("--paid"), QStringLiteral("250,00")}), 1);
+    EXPECT_TRUE(err.contains(QStringLiteral("Чек № 0007 уже пробит на кассовом аппарате (чек ККМ № 1, ")))
+        << err.toStdString();
+    journal = sim.journal();
+    EXPECT_EQ(journal.mid(calls), QStringList{QStringLiteral("EcrCheckLink\t1")});
+    EXPECT_EQ(journal.count(QStringLiteral("FpCommand\tEndChk\t0\t0")), 1);
 }
 
 TEST_F(CashCommands, RefusalsAndFailuresExitWithOne)

@@ -54,14 +54,22 @@ private:
     QSemaphore *m_ready;
 };
 
-// Records what the desk said, in order.
+// Records what the desk said, in order, and answers its questions with `answer`.
 class RecordingView : public CashDeskView
 {
 public:
-    QStringList statuses, errors, warnings;
+    QStringList statuses, errors, warnings, questions;
+    QStringList closed; // cheque numbers the register closed
+    bool answer = false;
     int raised = 0;
     void status(const QString &text) override { statuses << text; }
     void error(const QString &text) override { errors << text; }
     void warning(const QString &text) override { warnings << text; }
     void bringToFront() override { ++raised; }
+    bool confirm(const QString &question) override
+    {
+        questions << question;
+        return answer;
+    }
+    void chequeClosed(const FiscalCheque &record) override { closed << record.cheque; }
 };

@@ -1,9 +1,11 @@
 #include "CashDeskSupport.h"
 
+#include "cashdesk/FiscalCheques.h"
 #include "cashdesk/RegisterConnect.h"
 #include "documents/DocumentPrint.h"
 #include "documents/ReportProject.h"
 #include "shell/Regional.h"
+#include "store/Migrations.h"
 #include "store/Store.h"
 #include "store/StoreError.h"
 #include "support/TestStore.h"
@@ -273,6 +275,9 @@ TEST_P(CashDeskTest, AFailedAutomaticCancelLeavesOnlyTheCancelWhichDoesNotRevers
     EXPECT_FALSE(d.actionCashPrnCheque(QStringLiteral("1300")));
     EXPECT_EQ(d.status(), QStringLiteral("Отмена чека: нет связи с ЭККА"));
     EXPECT_EQ(buttons(), QStringList{QStringLiteral("Отменить")});
+    // The window closed and opened again connects anew, but no other cheque may start on the open one.
+    ASSERT_TRUE(d.actionCashInit());
+    EXPECT_EQ(buttons(), QStringList{QStringLiteral("Отменить")});
     const qsizetype from = sim.journal().size();
     ASSERT_TRUE(d.actionCashRetInCheq());
     EXPECT_EQ(journalSince(from), (QStringList{QStringLiteral("EcrTotal\t1\t0.00\t4"), QStringLiteral("EcrCancelCheque\t1")}));
@@ -305,6 +310,8 @@ TEST_P(CashDeskTest, CancellingARegisteredCheque)
         ASSERT_TRUE(d.actionCashInit());
         ASSERT_TRUE(d.actionCashToPay(QStringLiteral("0013")));
         ASSERT_TRUE(d.actionCashPrnCheque(QStringLiteral("20")));
+        EXPECT_EQ(count(store(), QStringLiteral("ekkacheque"), QStringLiteral("STATE = 'P'")), 1)
+            << "claimed";
         const qsizetype from = sim.journal().size();
         view.statuses.clear();
         ASSERT_TRUE(d.actionCashRetInCheq());
@@ -317,8 +324,11 @@ TEST_P(CashDeskTest, CancellingARegisteredCheque)
         EXPECT_EQ(buttons(), QStringList{QStringLiteral("К оплате")});
         EXPECT_EQ(d.chequeNumber(), QStringLiteral("0000"));
         EXPECT_FALSE(sim.datecsChequeOpen() || sim.miniFpChequeOpen());
+        // The register holds nothing of it: the claim goes, and the cheque may be sent again.
+        EXPECT_EQ(count(store(), QStringLiteral("ekkacheque")), 0);
     }
     EXPECT_EQ(sim.closedCheques(), 0);
+    EXPECT_TRUE(view.questions.isEmpty());
 }
 
 TEST_P(CashDeskTest, ARegisterThatRefusesPaymentKeepsTheChequeOpen)
@@ -374,6 +384,175 @@ TEST_P(CashDeskTest, InitialisationFailures)
         EXPECT_EQ(view.errors.size(), 1);
         EXPECT_TRUE(buttons().isEmpty());
     }
+}
+
+// Another workstation with a register of its own, over the same store.
+struct OtherDesk
+{
+    explicit OtherDesk(Store &store)
+        : desk(store, CashDesk::Datecs, 20, &ecr, &fp, view)
+    {
+        desk.setClock([] { return QDateTime(today, QTime(14, 40)); });
+        desk.setUser(QStringLiteral("petrov"));
+    }
+    RegisterSimulator sim;
+    SimulatorLink link{sim};
+    BridgeEcrFisc ecr{link};
+    BridgeMiniFp fp{link};
+    RecordingView view;
+    CashDesk desk;
+};
+
+TEST_P(CashDeskTest, AChequeIsFiscalisedOnceAndRecordedWithTheRegistersAnswer)
+{
+    const std::pair<int, const char *> cases[] = {{CashDesk::Datecs, "13"}, {CashDesk::MiniFp, "0020"}};
+    for (const auto &[kind, typed] : cases) {
+        SCOPED_TRACE(kind);
+        CashDesk &d = desk(kind);
+        d.setUser(QStringLiteral("ivanov"));
+        ASSERT_TRUE(d.actionCashInit());
+        ASSERT_TRUE(d.actionCashToPay(QString::fromLatin1(typed)));
+        const QString cheque = QStringLiteral("%1").arg(QString::fromLatin1(typed), 4, QLatin1Char('0'));
+        ASSERT_TRUE(d.actionCashPrnCheque(QStringLiteral("100")));
+        const std::optional<FiscalCheque> sent = FiscalCheques::find(store(), cheque);
+        ASSERT_TRUE(sent);
+        EXPECT_FALSE(sent->closed) << "claimed before the register closes it";
+        ASSERT_TRUE(d.actionCashPost());
+
+        const std::optional<FiscalCheque> r = FiscalCheques::find(store(), cheque);
+        ASSERT_TRUE(r);
+        EXPECT_TRUE(r->closed);
+        EXPECT_EQ(r->user, QStringLiteral("ivanov"));
+        EXPECT_EQ(r->kind, kind);
+        EXPECT_EQ(r->total, kind == CashDesk::Datecs ? m("18.60") : m("60.00"));
+        EXPECT_EQ(r->sent, QDateTime(today, QTime(14, 35, 7)));
+        EXPECT_EQ(r->closedAt, QDateTime(today, QTime(14, 35, 7)));
+        EXPECT_EQ(r->receipt, QString::number(sim.closedCheques()));
+        EXPECT_EQ(r->answer, QStringLiteral("произведена"));
+        EXPECT_EQ(view.closed.last(), cheque);
+    }
+    EXPECT_EQ(sim.closedCheques(), 2);
+    EXPECT_TRUE(view.warnings.isEmpty() && view.questions.isEmpty());
+}
+
+TEST_P(CashDeskTest, AClosedChequeIsRefusedWhetherLoadedAgainOrLoadedElsewhereBefore)
+{
+    OtherDesk other(store());
+    ASSERT_TRUE(other.desk.actionCashInit());
+    ASSERT_TRUE(other.desk.actionCashToPay(QStringLiteral("0013")));
+
+    CashDesk &d = desk(CashDesk::Datecs);
+    d.setUser(QStringLiteral("ivanov"));
+    ASSERT_TRUE(d.actionCashInit());
+    ASSERT_TRUE(d.actionCashToPay(QStringLiteral("0013")));
+    ASSERT_TRUE(d.actionCashPrnCheque(QStringLiteral("20")));
+    ASSERT_TRUE(d.actionCashPost());
+
+    const QString refusal =
+        QStringLiteral("Чек № 0013 уже пробит на кассовом аппарате (чек ККМ № 1, 13.12.2026 14:35, ivanov)");
+    // The other workstation had it on screen: its register never hears of it.
+    const qsizetype before = other.sim.journal().size();
+    EXPECT_FALSE(other.desk.actionCashPrnCheque(QStringLiteral("20")));
+    EXPECT_EQ(other.view.warnings, QStringList{refusal});
+    EXPECT_EQ(other.sim.journal().size(), before);
+    EXPECT_FALSE(other.desk.printEnabled());
+
+    for (const char *typed : {"0013", "13"}) {
+        EXPECT_FALSE(d.actionCashToPay(QString::fromLatin1(typed))) << typed;
+        EXPECT_EQ(view.warnings.last(), refusal);
+        EXPECT_EQ(d.status(), refusal);
+        EXPECT_TRUE(d.toPay().isZero() && d.lines().isEmpty());
+        EXPECT_FALSE(d.printEnabled());
+    }
+    EXPECT_EQ(sim.closedCheques() + other.sim.closedCheques(), 1);
+}
+
+TEST_P(CashDeskTest, AClaimLeftByACrashWaitsForTheCashierToCheckTheRegister)
+{
+    // What a workstation leaves when it dies between the register's closing and the record of it.
+    FiscalCheque crashed;
+    crashed.cheque = QStringLiteral("0013");
+    crashed.sent = QDateTime(today, QTime(10, 15));
+    crashed.user = QStringLiteral("petrov");
+    crashed.kind = CashDesk::Datecs;
+    crashed.total = m("18.60");
+    ASSERT_FALSE(FiscalCheques::claim(store(), crashed));
+
+    CashDesk &d = desk(CashDesk::Datecs);
+    d.setUser(QStringLiteral("ivanov"));
+    ASSERT_TRUE(d.actionCashInit());
+    const qsizetype from = sim.journal().size();
+    EXPECT_FALSE(d.actionCashToPay(QStringLiteral("0013")));
+    const QString refusal =
+        QStringLiteral("Чек № 0013 уже отправлялся на кассовый аппарат (13.12.2026 10:15, petrov), "
+                       "но закрытие чека не записано.\rПроверьте последний чек на кассовом аппарате.");
+    EXPECT_EQ(view.questions,
+              QStringList{refusal
+                          + QStringLiteral("\r\rЕсли чека № 0013 на кассовом аппарате нет, "
+                                           "пробить его сейчас?")});
+    EXPECT_EQ(view.warnings, QStringList{refusal});
+    EXPECT_FALSE(d.printEnabled());
+    EXPECT_EQ(sim.journal().size(), from);
+
+    // The cashier found no such receipt on the register: the cheque goes through, asked once.
+    view.answer = true;
+    ASSERT_TRUE(d.actionCashToPay(QStringLiteral("0013")));
+    ASSERT_TRUE(d.actionCashPrnCheque(QStringLiteral("20")));
+    ASSERT_TRUE(d.actionCashPost());
+    EXPECT_EQ(view.questions.size(), 2);
+    const std::optional<FiscalCheque> r = FiscalCheques::find(store(), QStringLiteral("0013"));
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(r->closed);
+    EXPECT_EQ(r->user, QStringLiteral("ivanov"));
+    EXPECT_EQ(sim.closedCheques(), 1);
+}
+
+// A cashier who answered Yes while the cheque was open on another workstation: the workstation that
+// sent it first may no longer close it, but can still cancel it.
+TEST_P(CashDeskTest, AClaimTakenOverElsewhereIsNotClosedHere)
+{
+    CashDesk &d = desk(CashDesk::Datecs);
+    d.setUser(QStringLiteral("ivanov"));
+    ASSERT_TRUE(d.actionCashInit());
+    ASSERT_TRUE(d.actionCashToPay(QStringLiteral("0013")));
+    ASSERT_TRUE(d.actionCashPrnCheque(QStringLiteral("20")));
+
+    OtherDesk other(store());
+    other.view.answer = true;
+    ASSERT_TRUE(other.desk.actionCashInit());
+    ASSERT_TRUE(other.desk.actionCashToPay(QStringLiteral("0013")));
+    EXPECT_EQ(other.view.questions.size(), 1);
+    ASSERT_TRUE(other.desk.actionCashPrnCheque(QStringLiteral("20")));
+    ASSERT_TRUE(other.desk.actionCashPost());
+
+    const qsizetype from = sim.journal().size();
+    EXPECT_FALSE(d.actionCashPost());
+    EXPECT_EQ(view.warnings,
+              QStringList{QStringLiteral(
+                  "Чек № 0013 уже пробит на кассовом аппарате (чек ККМ № 1, 13.12.2026 14:40, petrov)")});
+    EXPECT_EQ(sim.journal().size(), from);
+    EXPECT_EQ(sim.closedCheques(), 0);
+    EXPECT_TRUE(d.actionCashRetInCheq());
+    EXPECT_FALSE(sim.datecsChequeOpen());
+    const std::optional<FiscalCheque> r = FiscalCheques::find(store(), QStringLiteral("0013"));
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(r->closed) << "the cancel here leaves the other workstation's record alone";
+}
+
+// A store made before the record existed gets it when it is opened, and the desk works on it.
+TEST_P(CashDeskTest, AnOlderStoreGetsTheRecordOnOpening)
+{
+    store().execute(QStringLiteral("DROP TABLE ekkacheque"));
+    store().execute(QStringLiteral("DELETE FROM dx_schema WHERE VERSION >= 6"));
+    ASSERT_EQ(Migrations::currentVersion(store()), 5);
+    Migrations::apply(store());
+    EXPECT_EQ(Migrations::currentVersion(store()), Migrations::latestVersion());
+    CashDesk &d = desk(CashDesk::MiniFp);
+    ASSERT_TRUE(d.actionCashInit());
+    ASSERT_TRUE(d.actionCashToPay(QStringLiteral("0013")));
+    ASSERT_TRUE(d.actionCashPrnCheque(QStringLiteral("20")));
+    ASSERT_TRUE(d.actionCashPost());
+    EXPECT_EQ(count(store(), QStringLiteral("ekkacheque"), QStringLiteral("STATE = 'C'")), 1);
 }
 
 INSTANTIATE_ENGINES(CashDeskTest);

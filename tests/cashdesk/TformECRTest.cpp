@@ -1,10 +1,12 @@
 #include "CashDeskSupport.h"
 
+#include "cashdesk/FiscalCheques.h"
 #include "cashdesk/ui/TformECR.h"
 #include "support/RecordingDialogs.h"
 #include "support/TestStore.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -85,6 +87,63 @@ TEST(TformECR, ControlsAndAWholeChequeThroughTheWindow)
     EXPECT_FALSE(w.butOplata->isEnabled() || w.butVoidCh->isEnabled());
     EXPECT_EQ(sim.closedCheques(), 1);
     EXPECT_TRUE(dialogs.errors.isEmpty());
+}
+
+// Presses Esc wherever the keyboard focus is, as the cashier would while a question is on screen.
+class EscapingDialogs : public RecordingDialogs
+{
+public:
+    QWidget *window = nullptr;
+    bool visibleAfterEsc = false;
+    bool question(QWidget *parent, const QString &text) override
+    {
+        if (QWidget *focus = QApplication::focusWidget())
+            QTest::keyClick(focus, Qt::Key_Escape);
+        visibleAfterEsc = window->isVisible();
+        return RecordingDialogs::question(parent, text);
+    }
+};
+
+TEST(TformECR, CloseAndEscCloseTheWindowExceptWhileAStepRuns)
+{
+    TestStore db(Engine::Sqlite);
+    insertCashUnit(db.store(), "Фильтр", "97.75", "0007", QDate::currentDate());
+    FiscalCheque left;
+    left.cheque = QStringLiteral("0007");
+    left.sent = QDateTime::currentDateTime().addSecs(-600);
+    ASSERT_FALSE(FiscalCheques::claim(db.store(), left));
+    RegisterSimulator sim;
+    SimulatorLink link(sim);
+    BridgeEcrFisc ecr(link);
+    BridgeMiniFp fp(link);
+    EscapingDialogs dialogs;
+    dialogs.answer = false;
+    TformECR w(db.store(), CashDesk::Datecs, 20, &ecr, &fp, dialogs, {});
+    dialogs.window = &w;
+    EXPECT_EQ(w.butClose->text(), QStringLiteral("Закрыть"));
+
+    auto open = [&w] {
+        w.show();
+        w.activateWindow();
+        return QTest::qWaitForWindowActive(&w);
+    };
+    ASSERT_TRUE(open());
+    w.actionCashInit->trigger();
+    QTest::mouseClick(w.butClose, Qt::LeftButton);
+    EXPECT_FALSE(w.isVisible());
+
+    ASSERT_TRUE(open());
+    ASSERT_EQ(QApplication::focusWidget(), w.maskeditChequeNr);
+    w.maskeditChequeNr->setText(QStringLiteral("0007"));
+    // Loading the cheque asks about the claim left behind; Esc then must not close the window under it.
+    QTest::mouseClick(w.butKOplate, Qt::LeftButton);
+    ASSERT_EQ(dialogs.questions.size(), 1);
+    EXPECT_TRUE(dialogs.visibleAfterEsc);
+    ASSERT_TRUE(w.isVisible());
+
+    ASSERT_TRUE(QApplication::focusWidget());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(w.isVisible());
 }
 
 } // namespace

@@ -5,7 +5,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
+#include <QGraphicsItem>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QPrintPreviewWidget>
+#include <QScrollBar>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTimer>
@@ -41,6 +46,19 @@ TEST(ReportPreview, OpensMaximisedAtFullSizeAndSavesPdfAndOdf)
     EXPECT_TRUE(preview.windowState() & Qt::WindowMaximized);
     EXPECT_DOUBLE_EQ(preview.zoomFactor(), 1.0);
     EXPECT_EQ(preview.previewWidget()->pageCount(), 1);
+    // The reader starts at the top of the first page, not at its signature line at the bottom.
+    QTest::qWait(50);
+    auto *view = preview.previewWidget()->findChild<QGraphicsView *>();
+    ASSERT_NE(view, nullptr);
+    ASSERT_GT(view->verticalScrollBar()->maximum(), 0) << "a page at 100 % is taller than the window";
+    QGraphicsItem *page = nullptr;
+    for (QGraphicsItem *item : view->scene()->items())
+        if (!item->parentItem())
+            page = item;
+    ASSERT_NE(page, nullptr);
+    const int pageTop = view->mapFromScene(page->sceneBoundingRect().topLeft()).y();
+    EXPECT_GE(pageTop, 0);
+    EXPECT_LE(pageTop, 20);
 
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("cheque.pdf"));

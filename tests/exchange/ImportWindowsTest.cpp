@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableView>
+#include <QTest>
 #include <QTimer>
 #include <QApplication>
 
@@ -54,7 +55,8 @@ TEST_P(ImportWindowsTest, PriceWindowLoadsAFileOffTheWindowThread)
     RecordingDialogs dialogs;
     TFormImportUNI form(store(), dialogs, db().home().importDir());
     form.show();
-    EXPECT_EQ(form.editCoefficient->text(), QStringLiteral("00,00"));
+    EXPECT_TRUE(form.editCoefficient->text().isEmpty()); // no coefficient before a file gives one
+    EXPECT_EQ(form.btnCancel->text(), TFormImportUNI::closeText());
     EXPECT_FALSE(form.btnLoadUNI->isEnabled());
 
     form.chooseFile(writeBytes(path(QStringLiteral("bad.uni")), "not a price list\r\n"));
@@ -100,6 +102,7 @@ TEST_P(ImportWindowsTest, CancelStopsTheLoadAndRetiresNothing)
     form.chooseFile(writeUni(path(QStringLiteral("big.uni")), lines));
     form.chkFullReload->setChecked(true);
     form.btnLoadUNI->click();
+    EXPECT_EQ(form.btnCancel->text(), QStringLiteral("Отмена"));
     form.btnCancel->click(); // sets the cancel flag; the window stays open while the load winds down
     EXPECT_TRUE(form.isVisible());
     ASSERT_TRUE(waitFor([&] { return !form.isLoading(); }));
@@ -108,6 +111,41 @@ TEST_P(ImportWindowsTest, CancelStopsTheLoadAndRetiresNothing)
     EXPECT_EQ(form.lastResult().counters.retired, 0);
     form.btnCancel->click(); // idle: closes the window
     EXPECT_FALSE(form.isVisible());
+}
+
+// A path typed into "Файл для импорта" was ignored: only "..." chose a file.
+TEST_P(ImportWindowsTest, PriceWindowReadsATypedPathAndOffersToCloseOnceLoaded)
+{
+    RecordingDialogs dialogs;
+    TFormImportUNI form(store(), dialogs, db().home().importDir());
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    const QString file = writeUni(path(QStringLiteral("typed.uni")),
+                                  {QStringLiteral("UNIPRICE\tSUP2\tНабранный\t03.04.2005\t100"),
+                                   QStringLiteral("ab\tX-1\tname\t100\t1")});
+    form.editFile->setFocus();
+    QTest::keyClicks(QApplication::focusWidget(), file + QStringLiteral(".bak"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_FALSE(form.btnLoadUNI->isEnabled());
+    EXPECT_EQ(form.editFile->text(), file + QStringLiteral(".bak")); // left to be mended
+
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(form.editSupplier->text(), QStringLiteral("Набранный"));
+    EXPECT_EQ(form.datePrice->date(), QDate(2005, 4, 3));
+    ASSERT_TRUE(form.btnLoadUNI->isEnabled());
+    EXPECT_FALSE(form.isLoading()); // Enter read the header; the load waits for "Загрузить"
+
+    form.btnLoadUNI->click();
+    ASSERT_TRUE(waitFor([&] { return !form.isLoading(); }));
+    EXPECT_EQ(form.lastResult().counters.lines, 1);
+    EXPECT_EQ(form.btnCancel->text(), TFormImportUNI::closeText());
+    EXPECT_EQ(scalar(store(), QStringLiteral("SELECT SUPPLIER FROM price WHERE PARTNUMBER = 'X-1'")),
+              QStringLiteral("SUP2"));
 }
 
 TEST_P(ImportWindowsTest, CrossImportWindowAsksAndMergesInTheConflictDialog)

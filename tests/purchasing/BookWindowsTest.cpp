@@ -7,15 +7,18 @@
 #include "purchasing/ui/TformOplPostav.h"
 #include "purchasing/ui/TformVozv.h"
 #include "reporting/ui/ReportRunner.h"
+#include "shell/ui/WindowManners.h"
 #include "store/RowWriter.h"
 #include "support/RecordingDialogs.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QTableView>
+#include <QTest>
 #include <QTreeWidget>
 
 namespace {
@@ -181,6 +184,51 @@ TEST_P(BookWindowsTest, TheExpenseTreeSendsDocumentsToTheItemChosenNotToItsNames
     EXPECT_EQ(p->grid()->model()->rowCount(), 0);
     EXPECT_TRUE(w.selectItem(QStringLiteral("2"), QStringLiteral("01")));
     EXPECT_EQ(p->grid()->model()->rowCount(), 1);
+}
+
+// The window opened in the corner over the main menu, fell behind the main window and ignored Esc.
+TEST_P(BookWindowsTest, TheExpenseWindowStaysOverTheMainWindowAndEscClosesItAskingWhileADocumentIsEdited)
+{
+    RowWriter::insert(store(), QStringLiteral("statrashod"),
+                      {{QStringLiteral("NODE"), QStringLiteral("1")},
+                       {QStringLiteral("ID"), QStringLiteral("00")},
+                       {QStringLiteral("NAME"), QStringLiteral("Аренда")}});
+    QWidget main;
+    main.show();
+    TformBuhRashod w(store(), dialogs, *runner, &main);
+    w.setUser(accountant());
+    w.loadChart();
+    w.tree()->setCurrentItem(w.tree()->topLevelItem(0));
+    // A dialog-type window belongs to its parent: the window manager keeps it in front of it.
+    EXPECT_EQ(w.windowType(), Qt::Dialog);
+    const auto open = [&] {
+        w.show();
+        w.activateWindow();
+        return QTest::qWaitForWindowActive(&w);
+    };
+    const auto esc = [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); };
+
+    ASSERT_TRUE(open());
+    esc();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(dialogs.questions.isEmpty());
+
+    ASSERT_TRUE(open());
+    BookDocumentsPanel *p = w.documents();
+    p->actionAdd()->trigger();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("250"));
+    EXPECT_EQ(p->amountEdit()->text(), QStringLiteral("250"));
+    dialogs.answer = false;
+    esc();
+    EXPECT_EQ(dialogs.questions, QStringList{WindowManners::discardQuestion()});
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(p->editing());
+
+    dialogs.answer = true;
+    esc();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_FALSE(p->editing());
+    EXPECT_EQ(Expenses::list(store(), w.item(), QString()).size(), 0);
 }
 
 INSTANTIATE_ENGINES(BookWindowsTest);

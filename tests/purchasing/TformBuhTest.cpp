@@ -124,4 +124,26 @@ TEST_P(TformBuhTest, AnInvoiceIsEnteredLineByLineWithTheWindowsRules)
     EXPECT_EQ(printed, QStringList{QStringLiteral("ПР26-0001")});
 }
 
+// A new invoice showed the previous invoice's goods and no total, and the header two dates.
+TEST_P(TformBuhTest, ANewInvoiceStartsWithNoGoodsANoughtTotalAndOneDate)
+{
+    post(addInvoice("A-7", QDate(2026, 2, 20)), "OC90", "FLT", 2, "90");
+    window->comboboxBuhPrihodNaklFilter->setCurrentText(QStringLiteral("ПР"));
+    ASSERT_EQ(window->gridLines->model()->rowCount(), 1);
+    EXPECT_EQ(window->panelHeader->findChildren<QDateEdit *>().size(), 1);
+    // While nothing is edited the one date field shows the date of the invoice under the cursor.
+    EXPECT_EQ(window->datePicker->date(), QDate(2026, 2, 20));
+
+    window->actionBuhPrihodNaklAdd->trigger();
+    EXPECT_EQ(window->gridLines->model()->rowCount(), 0);
+    EXPECT_EQ(window->datePicker->date(), QDate(2026, 3, 2));
+    EXPECT_EQ(window->labelTotal->text(), Regional::formatCurrency(Money()));
+    EXPECT_TRUE(window->labelTotal->text().startsWith(QStringLiteral("0,00")))
+        << window->labelTotal->text().toStdString();
+    EXPECT_EQ(window->labelGoods->text(), window->labelTotal->text());
+
+    window->actionBuhPrihodNaklCancel->trigger();
+    EXPECT_EQ(window->gridLines->model()->rowCount(), 1);
+}
+
 INSTANTIATE_ENGINES(TformBuhTest);

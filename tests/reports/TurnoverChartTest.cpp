@@ -3,6 +3,7 @@
 #include "reports/TurnoverChart.h"
 #include "reports/chart/ChartsWindow.h"
 #include "reports/chart/TurnoverChartPicture.h"
+#include "shell/Regional.h"
 #include "shell/ui/Dialogs.h"
 #include "store/StoreError.h"
 
@@ -188,8 +189,15 @@ TEST_P(TurnoverCharts, TheWindowShowsTheChosenSuppliersChartAndSavesIt)
     window.setSavePath([&path](QWidget *) { return path; });
     window.loadLists();
     window.show();
-    EXPECT_FALSE(window.saveButton()->isEnabled());
+    // Opening draws the shop's chart at once, no empty frame waiting for "Показать".
+    ASSERT_TRUE(window.figures().has_value());
+    EXPECT_EQ(window.figures()->scope, ChartScope::Shop);
+    EXPECT_TRUE(window.saveButton()->isEnabled());
     EXPECT_FALSE(window.whoBox()->isEnabled());
+    const int lastMonth = int(window.figures()->months.size()) - 1;
+    EXPECT_TRUE(TurnoverChartPicture::monthTip(*window.figures(), lastMonth)
+                    .endsWith(TurnoverChartPicture::incomeName() + QStringLiteral(": ")
+                              + Regional::formatCurrency(window.figures()->income.value(lastMonth))));
 
     window.scopeBox()->setCurrentIndex(1);
     // Two suppliers of one name stand apart by their code.

@@ -139,11 +139,13 @@ TEST_P(BasketPanelTest, TheSearchBoxChangesTheClientButPricesOnlyAfterRecompute)
         panel->clientSearch()->insert(ch);
     EXPECT_EQ(client.id(), motor);
     EXPECT_EQ(panel->clientName()->text(), QStringLiteral("Мотор"));
-    EXPECT_EQ(cell(0, 5), QStringLiteral("120,35"));
+    EXPECT_EQ(cell(0, 5), QStringLiteral("120,35 грн."));
+    EXPECT_EQ(panel->grid()->model()->index(0, 5).data(Qt::TextAlignmentRole).toInt(),
+              int(Qt::AlignRight | Qt::AlignVCenter));
     EXPECT_EQ(panel->totalEdit()->text(), QStringLiteral("240,70 грн."));
     act("actionPreorderRefresh")->trigger();
     EXPECT_EQ(cell(0, 4), QStringLiteral("10"));
-    EXPECT_EQ(cell(0, 5), QStringLiteral("108,32")); // 108.315 shown to the kopeck
+    EXPECT_EQ(cell(0, 5), QStringLiteral("108,32 грн.")); // 108.315 shown to the kopeck
     EXPECT_EQ(panel->totalEdit()->text(), QStringLiteral("216,63 грн.")); // 216.63 exactly
 }
 
@@ -168,7 +170,7 @@ TEST_P(BasketPanelTest, QuantityAndDiscountEditsAndZeroDiscountDeletesTheClients
     EXPECT_EQ(dialogs.questions, QStringList{QStringLiteral("Вы действительно хотите удалить скидку\rФильтры ?")});
     EXPECT_EQ(storedDiscount(motor, "FILTERS", "AVT"), -1);
     EXPECT_EQ(cell(0, 4), QString());
-    EXPECT_EQ(cell(0, 5), QStringLiteral("120,35"));
+    EXPECT_EQ(cell(0, 5), QStringLiteral("120,35 грн."));
 
     act("actionPreorderDelete")->trigger();
     EXPECT_TRUE(panel->view().lines.isEmpty());

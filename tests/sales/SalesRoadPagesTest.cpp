@@ -128,8 +128,12 @@ TEST_P(SalesRoadPagesTest, ToPayShowsTheTotalsAndPaysTheBasketInCash)
     StockMarking::move(store(), s, filters + lamp);
     auto page = open<ToPayPage>();
     EXPECT_EQ(page->grid()->rowCount(), 3);
-    EXPECT_EQ(page->totalEdit()->text(), QStringLiteral("    232.13 грн."));
-    EXPECT_EQ(page->totalWithVatEdit()->text(), QStringLiteral("    278.56 грн."));
+    EXPECT_EQ(page->totalEdit()->text(), QStringLiteral("232,13 грн."));
+    EXPECT_EQ(page->totalWithVatEdit()->text(), QStringLiteral("278,56 грн."));
+    // A filter's price 108.315 as money, to the kopeck, on the right of its column.
+    const QTableWidgetItem *price = page->grid()->item(0, 2);
+    EXPECT_EQ(price->text(), QStringLiteral("108,32 грн."));
+    EXPECT_EQ(price->textAlignment(), int(Qt::AlignRight | Qt::AlignVCenter));
     EXPECT_EQ(page->dateEdit()->date(), day(20));
 
     page->setCurrentRow(2);

@@ -9,6 +9,7 @@
 #include "shell/ui/setup/TFormSetup.h"
 #include "shell/ui/setup/UsersPage.h"
 #include "shell/ui/setup/SuppliersPage.h"
+#include "store/SqlQuery.h"
 #include <QCheckBox>
 #include <QListView>
 
@@ -172,4 +173,51 @@ TEST_P(TFormSetupTest, SuppliersListAndFields)
     EXPECT_EQ(scalar(store(), QStringLiteral("SELECT NAME FROM supplier WHERE SUPPLIER = 'NEW'")),
               QStringLiteral("Новый поставщик"));
     EXPECT_EQ(count(store(), QStringLiteral("supplier"), QStringLiteral("SUPPLIER = 'NEW' AND SHOW = TRUE")), 1);
+}
+
+// The supplier page found rows by every column as the grid shows them (a check box, money as text), so a
+// delete or an edit matched no row and did nothing; a supplier still named by other tables must stay.
+TEST_P(TFormSetupTest, SuppliersAreWrittenByTheirKeyAndOneInUseSaysWhyItStays)
+{
+    SqlQuery(store(), QStringLiteral("INSERT INTO supplier (SUPPLIER, NAME, SHOW, RATE) "
+                                     "VALUES ('NEW', 'Новый', :show, 1.5)"))
+        .bind(QStringLiteral("show"), true)
+        .exec();
+    const auto count = [this](const QString &where) {
+        SqlQuery q(store(), QStringLiteral("SELECT COUNT(*) FROM supplier WHERE ") + where);
+        q.exec();
+        q.next();
+        return q.value(0).toInt();
+    };
+    TFormSetup m(store(), {QStringLiteral("director"), QStringLiteral("D")}, dialogs);
+    m.show();
+    DirectoryPage *page = m.directoryPage(TFormSetup::Suppliers);
+    DirectoryModel *model = page->model();
+    const auto rowOf = [&](const QString &code) {
+        for (int r = 0; r < model->rowCount(); ++r)
+            if (model->index(r, model->column(QStringLiteral("SUPPLIER"))).data().toString() == code)
+                return r;
+        return -1;
+    };
+
+    const int avt = rowOf(QStringLiteral("AVT"));
+    ASSERT_GE(avt, 0);
+    model->setData(model->index(avt, model->column(QStringLiteral("NOTE"))), QStringLiteral("Звонить до 10"),
+                   Qt::EditRole);
+    ASSERT_TRUE(page->save());
+    EXPECT_EQ(count(QStringLiteral("SUPPLIER = 'AVT' AND NOTE = 'Звонить до 10'")), 1);
+
+    page->grid()->setCurrentIndex(model->index(rowOf(QStringLiteral("AVT")), 0));
+    page->removeCurrent();
+    ASSERT_EQ(dialogs.warnings.size(), 1);
+    EXPECT_TRUE(dialogs.warnings.first().contains(QStringLiteral("прайс-лист")))
+        << dialogs.warnings.first().toStdString();
+    EXPECT_TRUE(dialogs.questions.isEmpty());
+    EXPECT_EQ(count(QStringLiteral("SUPPLIER = 'AVT'")), 1);
+
+    page->grid()->setCurrentIndex(model->index(rowOf(QStringLiteral("NEW")), 0));
+    page->removeCurrent();
+    EXPECT_EQ(dialogs.questions, QStringList{QStringLiteral("Удалить запись?")});
+    EXPECT_EQ(count(QStringLiteral("SUPPLIER = 'NEW'")), 0);
+    EXPECT_EQ(rowOf(QStringLiteral("NEW")), -1);
 }

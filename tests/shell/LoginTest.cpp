@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 class LoginTest : public EngineTest
@@ -45,6 +46,35 @@ TEST_P(LoginTest, RightPasswordLogsInWithTheUsersLevel)
     ASSERT_TRUE(login.user());
     EXPECT_EQ(login.user()->name, QStringLiteral("ivanov"));
     EXPECT_EQ(login.user()->level, QStringLiteral("M"));
+}
+
+// A name typed into the closed user list selects as it goes and keeps its letters out of the password;
+// a name chosen from the opened list moves on to the password.
+TEST_P(LoginTest, TypingAUserNameKeepsTheFocusChoosingMovesOn)
+{
+    LoginWindow login(store(), dialogs, QStringLiteral("Admin"));
+    login.show();
+    login.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&login));
+    login.userBox()->setFocus();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("iv"));
+    EXPECT_EQ(login.userBox()->currentText(), QStringLiteral("ivanov"));
+    EXPECT_EQ(QApplication::focusWidget(), login.userBox());
+    EXPECT_TRUE(login.passwordBox()->text().isEmpty());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), login.passwordBox());
+    for (const QChar c : QStringLiteral("Пароль1"))
+        QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(login.result(), LoginWindow::LoggedIn);
+
+    LoginWindow again(store(), dialogs, QStringLiteral("Admin"));
+    again.show();
+    again.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&again));
+    again.userBox()->setFocus();
+    emit again.userBox()->activated(1); // picked from the opened list
+    EXPECT_EQ(QApplication::focusWidget(), again.passwordBox());
 }
 
 // The third failure ends the dialog; a preselected user that no longer exists leaves the list without a

@@ -37,6 +37,20 @@ TEST(SqlAdminWindow, RunsTemplatesSelectsAndExportsOnlyAResultWithRows)
     EXPECT_EQ(waits, QStringList{QStringLiteral("Ожидайте ...")});
     ASSERT_EQ(w.grid()->model()->rowCount(), 1);
     EXPECT_EQ(w.grid()->model()->index(0, 0).data().toString(), QStringLiteral("Юг"));
+    EXPECT_EQ(w.rowCountLabel()->text(), QStringLiteral("Строк: 1"));
+
+    // A longer result is read as the grid scrolls: the count says so until the end is reached.
+    w.editor()->setPlainText(QStringLiteral("select i from (with recursive n(i) as (select 1 union all "
+                                            "select i + 1 from n where i < 300) select i from n)"));
+    w.action(QStringLiteral("actExecute"))->trigger();
+    EXPECT_EQ(w.rowCountLabel()->text(), QStringLiteral("Строк: 256 и далее"));
+    EXPECT_EQ(w.grid()->model()->index(0, 0).data(Qt::TextAlignmentRole).toInt(),
+              int(Qt::AlignRight | Qt::AlignVCenter));
+    while (w.grid()->model()->canFetchMore({}))
+        w.grid()->model()->fetchMore({});
+    EXPECT_EQ(w.rowCountLabel()->text(), QStringLiteral("Строк: 300"));
+    w.editor()->setPlainText(QStringLiteral("select RNAME from region.db ;"));
+    w.action(QStringLiteral("actExecute"))->trigger();
     w.action(QStringLiteral("actExportTxt"))->trigger();
     QFile f(exportTo);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -46,6 +60,7 @@ TEST(SqlAdminWindow, RunsTemplatesSelectsAndExportsOnlyAResultWithRows)
     w.action(QStringLiteral("actExecute"))->trigger();
     EXPECT_TRUE(w.log()->toPlainText().contains(QStringLiteral("Execute DELETE ...\nERROR: no such table: nosuchtable")))
         << w.log()->toPlainText().toStdString();
+    EXPECT_EQ(w.rowCountLabel()->text(), QString());
     // Nothing is open any more: no file.
     exportTo = dir.filePath(QStringLiteral("second.txt"));
     w.action(QStringLiteral("actExportTxt"))->trigger();

@@ -2,6 +2,7 @@
 #include "store/Money.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 TEST(Regional, FormatsNumbersMoneyAndDatesTheOneWay)
 {
@@ -47,4 +48,14 @@ TEST(Regional, FormatsAmountsRoundedHalfAwayFromZeroWithOrWithoutGroups)
         EXPECT_EQ(Regional::formatMoney(Money::parse(QString::fromLatin1(c.amount)), c.decimals, c.thousands),
                   QString::fromUtf8(c.text))
             << c.amount << " " << c.decimals;
+}
+
+TEST(Regional, FormatsCountsInGroupsOfThree)
+{
+    const std::pair<qint64, const char *> cases[] = {
+        {0, "0"}, {7, "7"}, {999, "999"}, {1000, "1 000"}, {-1234567, "-1 234 567"},
+        {std::numeric_limits<qint64>::min(), "-9 223 372 036 854 775 808"},
+    };
+    for (const auto &[count, text] : cases)
+        EXPECT_EQ(Regional::formatCount(count), QString::fromUtf8(text)) << count;
 }

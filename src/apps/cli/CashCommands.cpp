@@ -18,7 +18,11 @@ namespace {
 class CliCashView : public CashDeskView
 {
 public:
-    explicit CliCashView(CliContext &ctx) : m_ctx(ctx) {}
+    explicit CliCashView(CliContext &ctx)
+        : m_ctx(ctx)
+        , m_confirm(cliConfirm(ctx))
+    {
+    }
     void status(const QString &text) override
     {
         m_ctx.out << "Операция: " << text << '\n';
@@ -26,6 +30,12 @@ public:
     }
     void error(const QString &text) override { message(QStringLiteral("Ошибка"), text); }
     void warning(const QString &text) override { message(QStringLiteral("Внимание"), text); }
+    bool confirm(const QString &question) override { return m_confirm(question); }
+    void chequeClosed(const FiscalCheque &record) override
+    {
+        if (!record.receipt.isEmpty())
+            m_ctx.out << "Чек ККМ № " << record.receipt << '\n';
+    }
 
 private:
     void message(const QString &kind, const QString &text)
@@ -35,18 +45,20 @@ private:
         m_ctx.err.flush();
     }
     CliContext &m_ctx;
+    CliConfirm m_confirm;
 };
 
 // The register the configuration names, and the desk over it.
 struct CliCashDesk
 {
-    explicit CliCashDesk(CliContext &ctx)
+    CliCashDesk(CliContext &ctx, const ActingUser &user)
         : settings(RegisterSettings::fromConfig(ctx.config(), ctx.config().ekka()))
         , backend(settings)
         , view(ctx)
         , desk(ctx.store(), settings.kind, Vat::fromSettings(ctx.store()).percent(), &backend.ecr, &backend.fp, view)
         , m_ctx(ctx)
     {
+        desk.setUser(user.name);
     }
 
     bool init()
@@ -74,11 +86,12 @@ private:
 };
 
 const CliCommand cashCommand(
-    "cash", "cash --user NAME CHEQUE --paid AMOUNT [--then pay|cancel|none]",
+    "cash", "cash --user NAME CHEQUE --paid AMOUNT [--then pay|cancel|none] [--yes]",
     "провести чек, оплаченный наличными, через кассу (EKKA, EKKAHost в detalix.ini): сумма к оплате, печать "
-    "чека, сдача, затем оплата (pay, по умолчанию), отмена чека (cancel) или ничего (none)",
+    "чека, сдача, затем оплата (pay, по умолчанию), отмена чека (cancel) или ничего (none); уже пробитый чек "
+    "не пробивается; чек, отправленный без записи о закрытии, - только с --yes после проверки кассы",
     [](CliContext &ctx) {
-        cliUser(ctx); // every level may work the cash desk
+        const ActingUser user = cliUser(ctx); // every level may work the cash desk
         const QString cheque = ctx.args.positional(0);
         if (cheque.isEmpty())
             throw UserError(QStringLiteral("Укажите номер чека"));
@@ -87,7 +100,7 @@ const CliCommand cashCommand(
         if (then != QLatin1String("pay") && then != QLatin1String("cancel") && then != QLatin1String("none"))
             throw UserError(QStringLiteral("--then: ожидается pay, cancel или none"));
 
-        CliCashDesk cash(ctx);
+        CliCashDesk cash(ctx, user);
         CashDesk &desk = cash.desk;
         if (!cash.init())
             return 1;
@@ -107,8 +120,7 @@ const CliCommand cashCommand(
 const CliCommand cashInitCommand(
     "cash-init", "cash-init --user NAME", "подключить кассу (инициализация, как при открытии окна \"Касса\")",
     [](CliContext &ctx) {
-        cliUser(ctx);
-        CliCashDesk cash(ctx);
+        CliCashDesk cash(ctx, cliUser(ctx));
         return cash.init() ? 0 : 1;
     });
 

@@ -1,5 +1,6 @@
 #include "apps/gui/CashDeskWiring.h"
 
+#include "cashdesk/FiscalCheques.h"
 #include "cashdesk/RegisterSettings.h"
 #include "cashdesk/net/TcpRegisterLink.h"
 #include "cashdesk/ui/TformECR.h"
@@ -7,6 +8,7 @@
 #include "shell/ui/TformMain.h"
 
 #include <QAction>
+#include <QStatusBar>
 
 namespace {
 
@@ -33,6 +35,12 @@ TformECR *installCashDesk(TformMain &main)
     auto *window = new TformECR(*session.store, settings.kind, session.values.ndsPercent, &holder->backend.ecr,
                                 &holder->backend.fp, main.dialogs(), [link] { return link->isSimulator(); }, &main);
     holder.release()->setParent(window);
+    QObject::connect(&main, &TformMain::loggedIn, window,
+                     [window](const ActingUser &user) { window->setActingUser(user.name); });
+    // The main window's status bar names what an action made: here the cheque the register closed.
+    QObject::connect(window, &TformECR::chequeClosed, &main, [&main](const QString &cheque) {
+        main.statusBar()->showMessage(FiscalCheques::closedStatus(cheque));
+    });
     // A window closed with its close box connects again when it is opened; a hidden one keeps its cheque.
     main.attach(QStringLiteral("actionCash"), [window] {
         if (!window->isVisible()) {

@@ -4,7 +4,9 @@
 #include "exchange/ClientImport.h"
 #include "exchange/GroupExchange.h"
 #include "exchange/PriceListExport.h"
+#include "reporting/ui/ReportViewer.h"
 #include "shell/ActingUser.h"
+#include "shell/Regional.h"
 #include "shell/Session.h"
 #include "shell/ui/Dialogs.h"
 #include "shell/ui/TformMain.h"
@@ -13,6 +15,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QStatusBar>
 #include <memory>
 
 namespace {
@@ -41,9 +44,10 @@ public:
                                                              QDate::currentDate(), [this](qint64 lines) {
                                                                  m_main.SetWaitText(PriceListExport::waitText()
                                                                                     + QStringLiteral(" ")
-                                                                                    + QString::number(lines));
+                                                                                    + Regional::formatCount(lines));
                                                              });
             m_main.HideWait();
+            m_main.statusBar()->showMessage(ReportViewer::writtenText(r.path));
             if (!r.missingGroups.isEmpty())
                 dialogs().warning(&m_main, missingGroupsText(r));
         } catch (const UserError &e) {
@@ -66,8 +70,9 @@ public:
         QDir().mkpath(s.home.reportsDir());
         m_main.ShowWait(GroupExchange::exportWaitText());
         try {
-            GroupExchange::exportGroups(*s.store, s.level(), s.home.reportsDir());
+            const QString path = GroupExchange::exportGroups(*s.store, s.level(), s.home.reportsDir());
             m_main.HideWait();
+            m_main.statusBar()->showMessage(ReportViewer::writtenText(path));
         } catch (const StoreError &e) {
             m_main.HideWait();
             dialogs().error(&m_main, e.message());

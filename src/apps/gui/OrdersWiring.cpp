@@ -13,6 +13,8 @@
 #include "store/StoreError.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QStatusBar>
 
 OrdersWiring::OrdersWiring(TformMain &main, TformClients &clients, BasketPanel *basket, ReportProject &reports)
     : QObject(&main)
@@ -50,6 +52,14 @@ void OrdersWiring::actSendOrdersExecute()
         const DispatchResult r = SupplierOrders::dispatch(*session.store, {session.loginName(), session.level()},
                                                           session.home.ordersDir(), QDateTime::currentDateTime());
         m_main.HideWait();
+        if (!r.orders.isEmpty()) {
+            QStringList files;
+            for (const SentOrder &o : r.orders)
+                files << o.file;
+            m_main.statusBar()->showMessage(QStringLiteral("Записаны файлы заказов в %1: %2")
+                                                .arg(QDir::toNativeSeparators(session.home.ordersDir()),
+                                                     files.join(QStringLiteral(", "))));
+        }
         dialogs.information(&m_main, r.orders.isEmpty() ? SupplierOrders::noDataText() : SupplierOrders::doneText());
     } catch (const StoreError &e) {
         m_main.HideWait();

@@ -4,15 +4,16 @@
 #include "exchange/InvoiceExports.h"
 #include "purchasing/ui/TformBuh.h"
 #include "reporting/SupplierList.h"
+#include "reporting/ui/ReportViewer.h"
 #include "reporting/ui/TDateDlg.h"
 #include "shell/Session.h"
 #include "shell/ui/Dialogs.h"
 #include "shell/ui/TformMain.h"
+#include "shell/ui/WindowManners.h"
 #include "store/StoreError.h"
 
-#include <QDesktopServices>
 #include <QFileDialog>
-#include <QUrl>
+#include <QStatusBar>
 
 namespace {
 
@@ -25,7 +26,9 @@ PurchasingWiring::PurchasingWiring(TformMain &main, Dialogs &dialogs, ReportProj
     : QObject(&main)
     , m_main(main)
     , m_dialogs(dialogs)
-    , m_opener([](const QString &path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); })
+    , m_opener([this](const QString &path) {
+        ReportViewer::showFile(path, WindowManners::ownerWindow(&m_main));
+    })
 {
     Session &session = main.session();
     Store &store = *session.store;
@@ -93,6 +96,7 @@ void PurchasingWiring::runExport(const QString &name)
         return;
     }
     m_main.HideWait();
+    m_main.statusBar()->showMessage(ReportViewer::writtenText(path));
     if (m_opener)
         m_opener(path);
 }

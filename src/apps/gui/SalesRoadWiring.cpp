@@ -13,11 +13,13 @@
 #include <QTabWidget>
 
 std::unique_ptr<SalesRoadContext> installSalesRoad(TformClients &clients, Store &store, Dialogs &dialogs,
-                                                   CurrentClient &client, ReportProject &reports)
+                                                   CurrentClient &client, ReportProject &reports,
+                                                   std::function<void(const QString &)> status)
 {
     auto ctx = std::make_unique<SalesRoadContext>(SalesRoadContext{store, dialogs, client});
     TformClients *window = &clients;
     ctx->user = [window] { return window->user(); };
+    ctx->status = std::move(status);
     ctx->print = [&store, &dialogs, &reports](QWidget *parent, const QString &report, const QVariantMap &keys) {
         ReportPreview::printDocument(parent, dialogs, store, reports, report, keys);
     };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 class CurrentClient;
@@ -13,4 +14,5 @@ struct SalesRoadContext;
 // printing through the report project. The returned context lives as long as the pages; the caller
 // keeps it.
 std::unique_ptr<SalesRoadContext> installSalesRoad(TformClients &clients, Store &store, Dialogs &dialogs,
-                                                   CurrentClient &client, ReportProject &reports);
+                                                   CurrentClient &client, ReportProject &reports,
+                                                   std::function<void(const QString &)> status = {});

@@ -18,6 +18,7 @@
 #include "documents/ui/ReportPreview.h"
 #include "exchange/ui/TFormImportUNI.h"
 #include "reporting/ui/ReportRunner.h"
+#include "reporting/ui/ReportViewer.h"
 #include "reports/ReportCatalogue.h"
 #include "reports/ui/ReportActions.h"
 #include "sales/CurrentClient.h"
@@ -31,11 +32,13 @@
 #include "shell/ui/Dialogs.h"
 #include "shell/ui/ShellApplication.h"
 #include "shell/ui/TformMain.h"
+#include "shell/ui/WindowManners.h"
 #include "shell/ui/setup/DirectoryModel.h"
 #include "shell/ui/setup/DirectoryPage.h"
 #include "shell/ui/setup/TFormSetup.h"
 #include "store/StoreError.h"
 
+#include <QStatusBar>
 #include <QComboBox>
 #include <QEvent>
 #include <QGroupBox>
@@ -195,10 +198,16 @@ void Subsystems::installClients()
     hooks.pickCarMake = [this](QWidget *parent) { return pickCarMake(parent); };
     hooks.showWait = [&main](const QString &text) { main.ShowWait(text); };
     hooks.hideWait = [&main] { main.HideWait(); };
+    // The discount list the client window writes shows in the report viewer, as every text report.
+    hooks.openFile = [&main](const QString &path) {
+        ReportViewer::showFile(path, WindowManners::ownerWindow(&main));
+    };
+    hooks.notify = [&main](const QString &text) { main.statusBar()->showMessage(text); };
     m_clients = new TformClients(*session.store, main.dialogs(), *m_client, ActingUser{}, session.home.reportsDir(),
                                  std::move(hooks), &main);
     TformClients *clients = m_clients;
-    m_salesRoad = installSalesRoad(*clients, *session.store, main.dialogs(), *m_client, m_reports);
+    m_salesRoad = installSalesRoad(*clients, *session.store, main.dialogs(), *m_client, m_reports,
+                                   [&main](const QString &text) { main.statusBar()->showMessage(text); });
     main.setWindow(QStringLiteral("actionClients"), clients, TformMain::OpenMode::Modal, false,
                    [clients] { clients->tabs()->setCurrentIndex(0); });
 }

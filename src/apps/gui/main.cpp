@@ -1,7 +1,9 @@
 #include "Subsystems.h"
 #include "shell/ProgramDir.h"
 #include "shell/ui/Dialogs.h"
+#include "shell/ui/QtTranslations.h"
 #include "shell/ui/ShellApplication.h"
+#include "shell/ui/WindowProbe.h"
 #include "shell/ui/TformMain.h"
 
 #include <QApplication>
@@ -10,6 +12,10 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    if (!installQtTranslations(app))
+        qWarning("Qt translations for Russian are not installed (Debian package qt6-translations-l10n): "
+                 "standard dialogs stay in English");
+    WindowProbe::startFromEnvironment(&app);
     QCommandLineParser parser;
     parser.addHelpOption();
     const QCommandLineOption home(QStringLiteral("home"), QStringLiteral("Каталог программы"),
@@ -24,7 +30,12 @@ int main(int argc, char **argv)
     const QCommandLineOption search(QStringLiteral("search"),
                                     QStringLiteral("Для --screenshot: номер, набранный в поиске перед снимком"),
                                     QStringLiteral("NUMBER"));
+    const QCommandLineOption gallery(
+        QStringLiteral("gallery"),
+        QStringLiteral("После входа открыть каждое окно меню, сохранить его снимок в каталог DIR и выйти"),
+        QStringLiteral("DIR"));
     parser.addOption(home);
+    parser.addOption(gallery);
     parser.addOption(screenshots);
     parser.addOption(user);
     parser.addOption(search);
@@ -38,6 +49,11 @@ int main(int argc, char **argv)
     if (parser.isSet(screenshots)) {
         shell.setScreenshots(parser.value(screenshots), parser.value(user));
         shell.setScreenshotSearch(parser.value(search));
+    }
+    if (parser.isSet(gallery)) {
+        // Logs in as --user with DETALIX_PASSWORD, as the screenshot mode does.
+        shell.setScreenshots(parser.value(gallery), parser.value(user));
+        shell.setGallery(parser.value(gallery));
     }
     subsystems.prepare(shell);
     if (!shell.create())

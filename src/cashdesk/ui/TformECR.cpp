@@ -4,9 +4,11 @@
 #include "shell/ui/Dialogs.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -31,6 +33,28 @@ public:
         m_window.activateWindow();
     }
     void focusChequeNumber() override { m_window.maskeditChequeNr->setFocus(); }
+    bool confirm(const QString &question) override
+    {
+        return m_window.m_dialogs.question(&m_window, question);
+    }
+    void chequeClosed(const FiscalCheque &record) override { emit m_window.chequeClosed(record.cheque); }
+
+private:
+    TformECR &m_window;
+};
+
+// Marks the window busy while a step runs; the steps do not nest, a dialog inside one only waits.
+class TformECR::Busy
+{
+public:
+    explicit Busy(TformECR &window)
+        : m_window(window)
+    {
+        m_window.m_busy = true;
+    }
+    ~Busy() { m_window.m_busy = false; }
+    Busy(const Busy &) = delete;
+    Busy &operator=(const Busy &) = delete;
 
 private:
     TformECR &m_window;
@@ -121,6 +145,9 @@ TformECR::TformECR(Store &store, int kind, int vatPercent, ITECRFisc *ecr, IMINI
     butOplata = button(this, "butOplata", "Оплата", actionCashPost);
     groupVoid = new QGroupBox(QStringLiteral(" Отмена текущего чека "), this);
     butVoidCh = button(groupVoid, "butVoidCh", "Отменить", actionCashRetInCheq);
+    butClose = new QPushButton(QStringLiteral("Закрыть"), this);
+    butClose->setObjectName(QStringLiteral("butClose"));
+    connect(butClose, &QPushButton::clicked, this, &QWidget::close);
 
     auto *status = new QHBoxLayout;
     auto *statusLabel = new QLabel(QStringLiteral("Операция"), this);
@@ -148,6 +175,7 @@ TformECR::TformECR(Store &store, int kind, int vatPercent, ITECRFisc *ecr, IMINI
     voidLayout->addWidget(butVoidCh);
     steps->addWidget(groupVoid);
     steps->addStretch();
+    steps->addWidget(butClose);
 
     auto *body = new QHBoxLayout;
     body->addLayout(fields);
@@ -172,6 +200,23 @@ void TformECR::showEvent(QShowEvent *event)
             move(screen->availableGeometry().center() - rect().center());
     }
     maskeditChequeNr->setFocus();
+}
+
+void TformECR::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TformECR::closeEvent(QCloseEvent *event)
+{
+    if (m_busy)
+        event->ignore();
+    else
+        QWidget::closeEvent(event);
 }
 
 void TformECR::sync()
@@ -199,6 +244,7 @@ void TformECR::afterReset(bool done)
 
 void TformECR::actionCashInitExecute()
 {
+    const Busy busy(*this);
     m_simulator = false;
     if (m_desk->actionCashInit()) {
         try {
@@ -213,16 +259,26 @@ void TformECR::actionCashInitExecute()
 
 void TformECR::actionCashToPayExecute()
 {
+    const Busy busy(*this);
     m_desk->actionCashToPay(maskeditChequeNr->text());
     sync();
 }
 
 void TformECR::actionCashPrnChequeExecute()
 {
+    const Busy busy(*this);
     m_desk->actionCashPrnCheque(lePayed->text());
     sync();
 }
 
-void TformECR::actionCashPostExecute() { afterReset(m_desk->actionCashPost()); }
+void TformECR::actionCashPostExecute()
+{
+    const Busy busy(*this);
+    afterReset(m_desk->actionCashPost());
+}
 
-void TformECR::actionCashRetInCheqExecute() { afterReset(m_desk->actionCashRetInCheq()); }
+void TformECR::actionCashRetInCheqExecute()
+{
+    const Busy busy(*this);
+    afterReset(m_desk->actionCashRetInCheq());
+}

@@ -16,7 +16,8 @@ class Store;
 
 // The cash desk window "Касса": the cheque number, the amount to pay, the cash received and the change,
 // the buttons of the cheque's steps and the status line. The steps themselves are CashDesk's; the window
-// gathers what was typed, runs them and shows their state.
+// gathers what was typed, runs them and shows their state. "Закрыть" and Esc close it, except while a step
+// is running; closed, it keeps its cheque.
 class TformECR : public QWidget
 {
     Q_OBJECT
@@ -28,6 +29,8 @@ public:
     ~TformECR() override;
 
     CashDesk &desk() { return *m_desk; }
+    // The user the record of sent cheques names.
+    void setActingUser(const QString &loginName) { m_desk->setUser(loginName); }
 
     QLineEdit *leTablo;
     QLineEdit *maskeditChequeNr;
@@ -38,6 +41,7 @@ public:
     QPushButton *butPrintCh;
     QPushButton *butOplata;
     QPushButton *butVoidCh;
+    QPushButton *butClose;
     QGroupBox *groupVoid;
     QLabel *labelSimulator;
 
@@ -53,11 +57,18 @@ public:
     void actionCashPostExecute();
     void actionCashRetInCheqExecute();
 
+signals:
+    // The register closed the cheque ("0012", as the units carry it).
+    void chequeClosed(const QString &chequeNumber);
+
 protected:
     void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     class View;
+    class Busy;
     void sync();
     void afterReset(bool done);
 
@@ -67,4 +78,5 @@ private:
     std::unique_ptr<CashDesk> m_desk;
     bool m_placed = false;
     bool m_simulator = false;
+    bool m_busy = false; // a step is running: the register may be in the middle of a cheque
 };

@@ -1,5 +1,6 @@
 #include "catalogue/ui/GroupsDialog.h"
 
+#include "shell/ui/ColumnSizer.h"
 #include "shell/ui/Dialogs.h"
 #include "store/Schema.h"
 #include "store/StoreError.h"
@@ -16,6 +17,13 @@
 
 namespace {
 enum Col { Code, Supplier, Name, Discount, ExpCode };
+
+QStandardItem *numberItem(const QString &text = {})
+{
+    auto *item = new QStandardItem(text);
+    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return item;
+}
 } // namespace
 
 TFormGroups::TFormGroups(Store &store, const QString &userLevel, Dialogs &dialogs, QWidget *parent)
@@ -60,8 +68,7 @@ TFormGroups::TFormGroups(Store &store, const QString &userLevel, Dialogs &dialog
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->verticalHeader()->hide();
-    m_grid->horizontalHeader()->setStretchLastSection(true);
-    m_grid->setColumnWidth(Name, 280);
+    new ColumnSizer(m_grid, {Name});
     connect(m_grid, &QTableView::doubleClicked, this, [this] {
         if (!editing())
             accept();
@@ -102,8 +109,8 @@ void TFormGroups::reload()
     m_model->removeRows(0, m_model->rowCount());
     for (const GroupInfo &g : m_groups) {
         QList<QStandardItem *> items = {new QStandardItem(g.code), new QStandardItem(g.supplier),
-                                        new QStandardItem(g.name), new QStandardItem(QString::number(g.discount)),
-                                        new QStandardItem(QString::number(g.expCode))};
+                                        new QStandardItem(g.name), numberItem(QString::number(g.discount)),
+                                        numberItem(QString::number(g.expCode))};
         items[ExpCode]->setEditable(false);
         m_model->appendRow(items);
     }
@@ -135,7 +142,7 @@ void TFormGroups::beginEdit(bool isNew)
     if (isNew) {
         QList<QStandardItem *> items;
         for (int i = 0; i < 5; ++i)
-            items << new QStandardItem;
+            items << (i == Discount || i == ExpCode ? numberItem() : new QStandardItem);
         items[Supplier]->setText(m_supplier);
         items[Discount]->setText(QStringLiteral("0"));
         items[ExpCode]->setEditable(false);

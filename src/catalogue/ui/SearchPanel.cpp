@@ -166,7 +166,9 @@ void SearchPanel::buildWidgets(const Host *host)
             edit->setCursorPosition(pos);
         }
     });
-    edit->installEventFilter(this);
+    // The combo box is its line edit's focus proxy: keys and focus reach the combo box first and are handed
+    // to the line edit without passing its filters, so the combo box is what we watch.
+    m_searchBox->installEventFilter(this);
     m_found = new QLabel(m_searchGroup);
     m_found->setObjectName(QStringLiteral("foundLabel"));
     auto *variantsLabel = new QLabel(QStringLiteral("Варианты замен"), m_searchGroup);
@@ -190,8 +192,7 @@ void SearchPanel::buildWidgets(const Host *host)
     m_ownView->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_ownView->setSelectionMode(QAbstractItemView::SingleSelection);
     m_ownView->verticalHeader()->hide();
-    // Columns fit the part name and the rest; a width the user drags stays.
-    new ColumnSizer(m_ownView);
+    new ColumnSizer(m_ownView, {OwnStockModel::Name, OwnStockModel::Client, OwnStockModel::Supplier});
     connect(m_ownView->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &current) {
                 if (current.isValid())
@@ -251,7 +252,7 @@ void SearchPanel::buildWidgets(const Host *host)
             m_priceView->setColumnHidden(i, true);
     m_priceView->setColumnHidden(PriceTableModel::Price, true);
     m_priceView->setColumnHidden(PriceTableModel::Group, true);
-    m_priceView->setColumnWidth(PriceTableModel::Name, 260);
+    new ColumnSizer(m_priceView, {PriceTableModel::Name, PriceTableModel::SupName});
     if (host)
         return;
 
@@ -546,24 +547,25 @@ void SearchPanel::showError(const QString &text) { m_dialogs.error(this, text); 
 
 bool SearchPanel::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_searchBox->lineEdit()) {
+    // Enter acts on its press: a release left over from confirming a dialog must not start anything here.
+    const auto isEnterPress = [event] {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        return !key->isAutoRepeat() && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter);
+    };
+    if (watched == m_searchBox) {
         if (event->type() == QEvent::FocusIn)
             m_keyboard->activateUsEnglish();
         else if (event->type() == QEvent::FocusOut)
             m_keyboard->restore();
-        else if (event->type() == QEvent::KeyRelease) {
-            const int key = static_cast<QKeyEvent *>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                runSearch(m_searchBox->currentText());
-                return true;
-            }
-        }
-    } else if (watched == m_priceView && event->type() == QEvent::KeyRelease) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            requestBasket();
+        else if (isEnterPress() && !m_searchBox->view()->isVisible()) {
+            runSearch(m_searchBox->currentText());
             return true;
         }
+    } else if (watched == m_priceView && isEnterPress()) {
+        requestBasket();
+        return true;
     }
     return QWidget::eventFilter(watched, event);
 }

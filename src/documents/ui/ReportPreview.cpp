@@ -10,7 +10,13 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QPrintDialog>
+#include <QGraphicsItem>
+#include <algorithm>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QPrintPreviewWidget>
+#include <QScrollBar>
+#include <QTimer>
 #include <QPrinter>
 #include <QTextDocument>
 #include <QToolBar>
@@ -68,6 +74,15 @@ ReportPreview::ReportPreview(std::unique_ptr<QTextDocument> document, Dialogs &d
 
     m_preview = new QPrintPreviewWidget(this);
     connect(m_preview, &QPrintPreviewWidget::paintRequested, this, &ReportPreview::paint);
+    if (auto *view = m_preview->findChild<QGraphicsView *>()) {
+        // Page blocks moved by the wheel are repainted whole; partial updates left ghost copies behind.
+        view->setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
+    }
+    // Each new layout of the pages (the first one, a zoom, a print) keeps the reader at the top of the page
+    // being read, not where the view's centre happened to land.
+    connect(m_preview, &QPrintPreviewWidget::previewChanged, this, [this] {
+        QTimer::singleShot(0, this, [this] { showPageTop(m_preview->currentPage()); });
+    });
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -135,7 +150,28 @@ void ReportPreview::showEvent(QShowEvent *event)
         m_preview->setZoomMode(QPrintPreviewWidget::CustomZoom);
         m_preview->setZoomFactor(1.0);
         m_preview->setCurrentPage(1);
+        QTimer::singleShot(0, this, [this] { showPageTop(1); });
     }
+}
+
+void ReportPreview::showPageTop(int page)
+{
+    auto *view = m_preview->findChild<QGraphicsView *>();
+    if (!view || !view->scene())
+        return;
+    // The pages stand one under the other in the scene in page order.
+    QList<QGraphicsItem *> pages;
+    for (QGraphicsItem *item : view->scene()->items(Qt::AscendingOrder)) {
+        if (!item->parentItem())
+            pages << item;
+    }
+    std::sort(pages.begin(), pages.end(),
+              [](const QGraphicsItem *a, const QGraphicsItem *b) { return a->pos().y() < b->pos().y(); });
+    if (pages.isEmpty())
+        return;
+    const QGraphicsItem *target = pages.at(std::clamp(page, 1, int(pages.size())) - 1);
+    const QPoint topLeft = view->mapFromScene(target->sceneBoundingRect().topLeft());
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->value() + topLeft.y() - 10);
 }
 
 void ReportPreview::paint(QPrinter *printer)

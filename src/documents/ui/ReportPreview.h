@@ -57,6 +57,7 @@ protected:
 
 private:
     void paint(QPrinter *printer);
+    void showPageTop(int page);
     void printOnPrinter();
     void askSavePdf();
     void askSaveOdf();

@@ -2,6 +2,7 @@
 
 #include "catalogue/cross/ShortNumber.h"
 #include "catalogue/cross/ui/TFormEditCross.h"
+#include "shell/Regional.h"
 #include "shell/ui/Dialogs.h"
 #include "store/StoreError.h"
 
@@ -13,7 +14,9 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -68,7 +71,8 @@ TFormImportUNI::TFormImportUNI(Store &store, Dialogs &dialogs, QString importDir
     setModal(true);
 
     editFile = new QLineEdit(m_inputPanel);
-    editFile->setReadOnly(true);
+    // A path may be typed or pasted as well as chosen with "...".
+    editFile->installEventFilter(this);
     btnBrowse = new QPushButton(QStringLiteral("..."), m_inputPanel);
     btnBrowse->setFixedWidth(32);
     editSupplier = new QLineEdit(m_inputPanel);
@@ -93,21 +97,33 @@ TFormImportUNI::TFormImportUNI(Store &store, Dialogs &dialogs, QString importDir
     lblErrors = new QLabel(this);
     lblExamined = new QLabel(this);
     lblRetired = new QLabel(this);
-    auto *status = new QGridLayout;
-    status->addWidget(new QLabel(QStringLiteral("Состояние:"), this), 0, 0);
-    status->addWidget(lblState, 0, 1, 1, 3);
-    status->addWidget(new QLabel(QStringLiteral("Обработано:"), this), 1, 0);
-    status->addWidget(lblLines, 1, 1);
-    status->addWidget(new QLabel(QStringLiteral("Ошибок:"), this), 1, 2);
-    status->addWidget(lblErrors, 1, 3);
-    status->addWidget(new QLabel(QStringLiteral("Обработано:"), this), 2, 0);
-    status->addWidget(lblExamined, 2, 1);
-    status->addWidget(new QLabel(QStringLiteral("Удалено:"), this), 2, 2);
-    status->addWidget(lblRetired, 2, 3);
+    auto *state = new QHBoxLayout;
+    state->addWidget(new QLabel(QStringLiteral("Состояние:"), this));
+    state->addWidget(lblState, 1);
+    // Both passes count "Обработано:": each pair stands under the name of its pass, the lines of the file
+    // read and the price rows examined for retirement.
+    const auto pass = [this](const QString &title, QLabel *examined, const QString &other, QLabel *count) {
+        auto *box = new QGroupBox(title, this);
+        auto *grid = new QFormLayout(box);
+        grid->addRow(QStringLiteral("Обработано:"), examined);
+        grid->addRow(other, count);
+        return box;
+    };
+    auto *status = new QVBoxLayout;
+    status->addLayout(state);
+    auto *passes = new QHBoxLayout;
+    passes->addWidget(
+        pass(QStringLiteral(" Формирование новых данных "), lblLines, QStringLiteral("Ошибок:"), lblErrors));
+    passes->addWidget(
+        pass(QStringLiteral(" Удаление старых данных "), lblExamined, QStringLiteral("Удалено:"),
+             lblRetired));
+    status->addLayout(passes);
+    lblLines->setToolTip(QStringLiteral("Строк файла прочитано"));
+    lblExamined->setToolTip(QStringLiteral("Строк прайса проверено при полной перезагрузке"));
 
     btnLoadUNI = new QPushButton(QStringLiteral("Загрузить"), this);
     btnLoadUNI->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    btnCancel = new QPushButton(closeText(), this);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(btnLoadUNI);
@@ -152,8 +168,11 @@ void TFormImportUNI::showEvent(QShowEvent *event)
 void TFormImportUNI::resetWindow()
 {
     editFile->clear();
+    m_inspected.clear();
+    m_refused.clear();
     editSupplier->clear();
-    editCoefficient->setText(QStringLiteral("00,00"));
+    // Empty until a file's header gives it: a made-up "00,00" would read as a coefficient of nought.
+    editCoefficient->clear();
     datePrice->setDate(QDate::currentDate());
     btnLoadUNI->setEnabled(false);
     chkFullReload->setChecked(false);
@@ -165,20 +184,19 @@ void TFormImportUNI::setState(const QString &text) { lblState->setText(text); }
 
 void TFormImportUNI::showCounters(const PriceImportCounters &c)
 {
-    lblLines->setText(QString::number(c.lines));
-    lblErrors->setText(QString::number(c.errors));
-    lblExamined->setText(QString::number(c.examined));
-    lblRetired->setText(QString::number(c.retired));
+    lblLines->setText(Regional::formatCount(c.lines));
+    lblErrors->setText(Regional::formatCount(c.errors));
+    lblExamined->setText(Regional::formatCount(c.examined));
+    lblRetired->setText(Regional::formatCount(c.retired));
 }
 
 void TFormImportUNI::browse()
 {
     setState(QStringLiteral("Выберите файл для загрузки"));
     resetWindow();
-    QString selected = QStringLiteral("Прайс-листы Parvolin (*.uni)");
-    const QString file = QFileDialog::getOpenFileName(
-        this, QString(), m_importDir,
-        QStringLiteral("Текстовые файлы (*.txt);;Прайс-листы Parvolin (*.uni);;Все файлы (*.*)"), &selected);
+    QString selected = QStringLiteral("Прайс-листы (*.uni)");
+    const QString filters = QStringLiteral("Текстовые файлы (*.txt);;Прайс-листы (*.uni);;Все файлы (*.*)");
+    const QString file = QFileDialog::getOpenFileName(this, QString(), m_importDir, filters, &selected);
     if (!file.isEmpty())
         chooseFile(file);
 }
@@ -195,6 +213,8 @@ void TFormImportUNI::chooseFile(const QString &file)
         resetWindow();
         return;
     }
+    m_inspected = file;
+    m_refused.clear();
     editSupplier->setText(m_info.header.name.left(editSupplier->maxLength()));
     if (m_info.priceDate.isValid())
         datePrice->setDate(m_info.priceDate);
@@ -207,13 +227,59 @@ void TFormImportUNI::setInputEnabled(bool enabled)
 {
     m_inputPanel->setEnabled(enabled);
     btnLoadUNI->setEnabled(enabled && !editFile->text().isEmpty());
+    // The button stops a load while one runs and closes the window otherwise.
+    btnCancel->setText(enabled ? closeText() : QStringLiteral("Отмена"));
+}
+
+QString TFormImportUNI::closeText() { return QStringLiteral("Закрыть"); }
+
+void TFormImportUNI::fileTyped()
+{
+    const QString typed = editFile->text().trimmed();
+    // A path refused once is not read again until it changes (the error box itself takes the focus away).
+    if (typed.isEmpty() || typed == m_inspected || typed == m_refused || isLoading() || m_reading)
+        return;
+    m_reading = true;
+    chooseFile(typed);
+    m_reading = false;
+    // A path with a typing error stays there to be mended.
+    if (m_inspected.isEmpty()) {
+        m_refused = typed;
+        editFile->setText(typed);
+    }
+}
+
+bool TFormImportUNI::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == editFile) {
+        if (event->type() == QEvent::FocusOut) {
+            // Only when the user moves on inside the window, not when a message box takes the focus.
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
+                || reason == Qt::MouseFocusReason)
+                fileTyped();
+        } else if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            // Enter reads the typed file's header; it does not start the load with the values of another.
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                fileTyped();
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TFormImportUNI::btnLoadUNIClick()
 {
     if (isLoading())
         return;
-    const QString file = editFile->text();
+    // A path typed over the chosen one is read first, so its header fills the fields before a load.
+    if (editFile->text().trimmed() != m_inspected) {
+        fileTyped();
+        return;
+    }
+    const QString file = m_inspected;
     if (!QFileInfo(file).isFile()) {
         m_dialogs.error(this, QStringLiteral("Не могу найти указанный файл: ") + file);
         resetWindow();

@@ -47,6 +47,9 @@ public:
     QPushButton *btnBrowse, *btnLoadUNI, *btnCancel;
     QLabel *lblState, *lblLines, *lblErrors, *lblExamined, *lblRetired;
 
+    // The cancel button's text while no load runs.
+    static QString closeText();
+
 signals:
     void loadFinished();
     // Rows of price, cross and groups changed: views over them should re-read.
@@ -55,10 +58,13 @@ signals:
 protected:
     void showEvent(QShowEvent *event) override;
     void reject() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     class Listener;
     void resetWindow();
+    // Reads the header of the path typed into "Файл для импорта".
+    void fileTyped();
     void browse();
     void setState(const QString &text);
     void showCounters(const PriceImportCounters &c);
@@ -71,6 +77,9 @@ private:
     QString m_importDir;
     QWidget *m_inputPanel;
     UniFileInfo m_info;
+    QString m_inspected; // the file whose header the fields show
+    QString m_refused;   // the typed path last refused
+    bool m_reading = false;
     QThread *m_thread = nullptr;
     std::atomic<bool> m_cancel{false};
     PriceImportResult m_result;

@@ -2,6 +2,7 @@
 
 #include "purchasing/BookRules.h"
 #include "shell/Regional.h"
+#include "shell/ui/ColumnSizer.h"
 #include "shell/ui/Dialogs.h"
 #include "store/Schema.h"
 #include "store/StoreDates.h"
@@ -46,9 +47,6 @@ BookDocumentsPanel::BookDocumentsPanel(Dialogs &dialogs, const DocumentBook &boo
     m_delete = make("Delete", QStringLiteral("Удалить"), {}, &BookDocumentsPanel::deleteExecute);
     m_post = make("Post", QStringLiteral("Сохранить"), {}, &BookDocumentsPanel::postExecute);
     m_cancelAct = make("Cancel", QStringLiteral("Отменить"), {}, &BookDocumentsPanel::cancelExecute);
-    m_cancelAct->setShortcut(QKeySequence(Qt::Key_Escape));
-    m_cancelAct->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    QWidget::addAction(m_cancelAct);
     bar->addWidget(m_toolBar);
     bar->addStretch();
     bar->addWidget(new QLabel(QStringLiteral("Список"), this));
@@ -63,12 +61,14 @@ BookDocumentsPanel::BookDocumentsPanel(Dialogs &dialogs, const DocumentBook &boo
     m_model->setHorizontalHeaderLabels(
         {QStringLiteral("Тип"), QStringLiteral("№ док."), QStringLiteral("Дата"), amountTitle, QStringLiteral("Примечание")});
     m_grid = new QTableView(this);
+    // "actionOplPostav" gives the grid "DBGridOplPostav".
+    m_grid->setObjectName(QStringLiteral("DBGrid") + QString(prefix).remove(QStringLiteral("action")));
     m_grid->setModel(m_model);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->verticalHeader()->hide();
-    m_grid->horizontalHeader()->setStretchLastSection(true);
+    new ColumnSizer(m_grid, {4});
     layout->addWidget(m_grid, 1);
     connect(m_grid, &QAbstractItemView::doubleClicked, this, [this] {
         if (!editing())
@@ -199,7 +199,7 @@ void BookDocumentsPanel::editExecute()
         return;
     m_type->setCurrentText(m_shown->type);
     m_date->setDate(m_shown->date);
-    m_amount->setText(m_shown->amount.toPlainString(2));
+    m_amount->setText(Regional::formatMoney(m_shown->amount, 2, false));
     m_note->setText(m_shown->note);
     setMode(Mode::Editing);
     m_amount->setFocus();

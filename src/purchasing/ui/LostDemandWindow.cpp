@@ -2,6 +2,7 @@
 
 #include "purchasing/LostDemandHandOver.h"
 #include "purchasing/MinimumStock.h"
+#include "shell/Regional.h"
 #include "shell/ui/Dialogs.h"
 #include "shell/ui/ReadOnlyTable.h"
 #include "store/StoreDates.h"
@@ -70,12 +71,14 @@ LostDemandWindow::LostDemandWindow(Store &store, Dialogs &dialogs, QWidget *pare
     m_grid = readOnlyTable(this, QStringLiteral("lostDemandGrid"),
                            {QStringLiteral("Номер"), QStringLiteral("Вид"), QStringLiteral("Код замены"),
                             QStringLiteral("Наименование"), QStringLiteral("Запросов"),
-                            QStringLiteral("Последний запрос")});
+                            QStringLiteral("Последний запрос")},
+                           {3}, {4});
     connect(m_grid, &QTableWidget::currentCellChanged, this, [this] { lineChanged(); });
 
     m_offers = readOnlyTable(this, QStringLiteral("offersGrid"),
                              {QStringLiteral("Поставщик"), QStringLiteral("Код товара"), QStringLiteral("Код группы"),
-                              QStringLiteral("Наименование"), QStringLiteral("Розница с НДС")});
+                              QStringLiteral("Наименование"), QStringLiteral("Розница с НДС")},
+                             {0, 3}, {4});
     connect(m_offers, &QTableWidget::currentCellChanged, this, [this] { updateActions(); });
     m_count = new QSpinBox(this);
     m_count->setRange(1, MinimumStock::MaxCount);
@@ -142,8 +145,7 @@ void LostDemandWindow::actionLostDemandRefreshExecute()
     for (int r = 0; r < m_lines.size(); ++r) {
         const LostDemand::Line &l = m_lines.at(r);
         fillTableRow(m_grid, r, {l.number, LostDemand::kindCaption(l.kind), l.crossNumber, l.partName,
-                           QString::number(l.count), l.last.toString(QStringLiteral("dd.MM.yyyy HH:mm"))});
-        m_grid->item(r, 4)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                                 Regional::formatCount(l.count), l.last.toString(QStringLiteral("dd.MM.yyyy HH:mm"))});
     }
     if (!m_lines.isEmpty())
         m_grid->setCurrentCell(0, 0);
@@ -164,8 +166,8 @@ void LostDemandWindow::lineChanged()
     m_offers->setRowCount(int(m_offerRows.size()));
     for (int r = 0; r < m_offerRows.size(); ++r) {
         const PriceRow &p = m_offerRows.at(r);
-        fillTableRow(m_offers, r, {p.supName.isEmpty() ? p.supplier : p.supName, p.partNumber, p.groupCode, p.partName,
-                             p.roznica.toPlainString()});
+        fillTableRow(m_offers, r, {p.supName.isEmpty() ? p.supplier : p.supName, p.partNumber, p.groupCode,
+                                   p.partName, Regional::formatCurrency(p.roznica)});
     }
     if (!m_offerRows.isEmpty())
         m_offers->setCurrentCell(0, 0);

@@ -4,7 +4,9 @@
 #include "exchange/InvoiceImport.h"
 #include "reporting/SupplierList.h"
 #include "shell/Regional.h"
+#include "shell/ui/ColumnSizer.h"
 #include "shell/ui/Dialogs.h"
+#include "shell/ui/WindowManners.h"
 #include "store/Schema.h"
 #include "store/StoreDates.h"
 #include "store/StoreError.h"
@@ -14,6 +16,7 @@
 #include <QDateEdit>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -22,27 +25,33 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
 const QString All = QStringLiteral("Все");
 
-QTableView *makeGrid(QStandardItemModel *model, QWidget *parent)
+QTableView *makeGrid(const QString &name, QStandardItemModel *model, const QList<int> &texts, QWidget *parent)
 {
     auto *grid = new QTableView(parent);
+    grid->setObjectName(name);
     grid->setModel(model);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->verticalHeader()->hide();
-    grid->horizontalHeader()->setStretchLastSection(true);
+    new ColumnSizer(grid, texts);
     return grid;
 }
+
+// A tool bar never folds actions away behind its extension button: the window is made wide enough.
+void keepWhole(QToolBar *bar) { bar->setMinimumWidth(bar->sizeHint().width()); }
 
 QString moneyText(std::optional<Money> m) { return m ? Regional::formatCurrency(*m) : QString(); }
 
@@ -74,8 +83,15 @@ TformBuh::TformBuh(Store &store, Dialogs &dialogs, QString importDir, QString re
     split->addWidget(buildLineSide());
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(split);
-    resize(1100, 640);
+    // Both halves with their whole tool bars, within a screen 1366 pixels wide.
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    resize(std::min(1240, screen ? screen->availableGeometry().width() - 40 : 1240), 640);
     updateActions();
+    const auto unsaved = [this] { return m_header != Mode::None || m_line != Mode::None; };
+    WindowManners::closeOnEscape(this, m_dialogs, unsaved, [this] {
+        setLinePanel(Mode::None);
+        invoiceCancel();
+    });
 }
 
 QAction *TformBuh::makeAction(const QString &name, const QString &caption, const QString &hint)
@@ -120,16 +136,21 @@ QWidget *TformBuh::buildInvoiceSide()
     comboboxBuhPrihodNaklFilter = new QComboBox(box);
     comboboxBuhPrihodNaklFilter->addItems({All, QStringLiteral("ПР"), QStringLiteral("ПН")});
     connect(comboboxBuhPrihodNaklFilter, &QComboBox::currentIndexChanged, this, &TformBuh::filterChanged);
-    auto *bars = new QHBoxLayout;
+    // The second bar and the filter stand under the first: side by side they do not fit half the window.
+    auto *bars = new QVBoxLayout;
     bars->addWidget(bar);
-    bars->addWidget(bar2);
-    bars->addWidget(new QLabel(QStringLiteral("Накладные"), box));
-    bars->addWidget(comboboxBuhPrihodNaklFilter);
-    bars->addStretch();
+    auto *second = new QHBoxLayout;
+    second->addWidget(bar2);
+    second->addStretch();
+    second->addWidget(new QLabel(QStringLiteral("Накладные"), box));
+    second->addWidget(comboboxBuhPrihodNaklFilter);
+    bars->addLayout(second);
+    keepWhole(bar);
+    keepWhole(bar2);
 
     m_invoiceModel->setHorizontalHeaderLabels({QStringLiteral("№ накл."), Schema::label(QStringLiteral("prihnakl"), QStringLiteral("PRIH_NAKL_DATA")),
                                                QStringLiteral("Поставщик"), QStringLiteral("Итого с НДС")});
-    gridInvoices = makeGrid(m_invoiceModel, box);
+    gridInvoices = makeGrid(QStringLiteral("DBGridPrihNakl"), m_invoiceModel, {2}, box);
     connect(gridInvoices->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TformBuh::invoiceChanged);
 
     panelHeader = new QGroupBox(box);
@@ -137,7 +158,6 @@ QWidget *TformBuh::buildInvoiceSide()
     datePicker = new QDateEdit(panelHeader);
     datePicker->setCalendarPopup(true);
     datePicker->setDisplayFormat(Regional::dateFormat());
-    labelStoredDate = new QLabel(panelHeader);
     editDelay = new QLineEdit(panelHeader);
     editDelay->setValidator(new QIntValidator(0, IncomingInvoices::MaxCount, editDelay));
     labelDue = new QLabel(panelHeader);
@@ -150,7 +170,6 @@ QWidget *TformBuh::buildInvoiceSide()
     editVat = new QLineEdit(panelHeader);
     labelTotal = new QLabel(panelHeader);
     form->addRow(QStringLiteral("Дата"), datePicker);
-    form->addRow(QString(), labelStoredDate);
     auto *delay = new QHBoxLayout;
     delay->addWidget(editDelay);
     delay->addWidget(new QLabel(QStringLiteral("дней"), panelHeader));
@@ -201,11 +220,12 @@ QWidget *TformBuh::buildLineSide()
     bar->addActions({actionBuhPrihodNaklTovarAdd, actionBuhPrihodNaklTovarAddNext, actionBuhPrihodNaklTovarEdit,
                      actionBuhPrihodNaklTovarDelete, actionBuhPrihodNaklTovarPost, actionBuhPrihodNaklTovarCancel,
                      actionBuhPrihodNaklTovarImport});
+    keepWhole(bar);
 
     m_lineModel->setHorizontalHeaderLabels({Schema::label(QStringLiteral("prihtovar"), QStringLiteral("PARTNUMBER")),
                                             QStringLiteral("Наименование"), Schema::label(QStringLiteral("prihtovar"), QStringLiteral("PARTCOUNT")),
                                             Schema::label(QStringLiteral("prihtovar"), QStringLiteral("PRICE_WO_NDS"))});
-    gridLines = makeGrid(m_lineModel, box);
+    gridLines = makeGrid(QStringLiteral("DBGridPrihTovar"), m_lineModel, {1}, box);
     connect(gridLines->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TformBuh::updateActions);
 
     panelLine = new QGroupBox(box);
@@ -224,7 +244,7 @@ QWidget *TformBuh::buildLineSide()
     part->addWidget(labelPartName, 1);
     form->addRow(QStringLiteral("Товар"), part);
     m_priceModel->setHorizontalHeaderLabels({QStringLiteral("Наименование"), QStringLiteral("Код группы")});
-    gridPrice = makeGrid(m_priceModel, panelLine);
+    gridPrice = makeGrid(QStringLiteral("DBGridPrihPrice"), m_priceModel, {0}, panelLine);
     gridPrice->setMaximumHeight(110);
     form->addRow(gridPrice);
     editCount = new QLineEdit(panelLine);
@@ -359,7 +379,7 @@ void TformBuh::invoiceChanged()
     }
     m_lineModel->removeRows(0, m_lineModel->rowCount());
     for (const InvoiceLine &l : m_lines)
-        m_lineModel->appendRow({item(l.partNumber), item(l.partName), item(QString::number(l.count), true),
+        m_lineModel->appendRow({item(l.partNumber), item(l.partName), item(Regional::formatCount(l.count), true),
                                 item(moneyText(l.price), true)});
     updateActions();
 }
@@ -367,7 +387,9 @@ void TformBuh::invoiceChanged()
 void TformBuh::showHeader(const std::optional<InvoiceHeader> &h)
 {
     const InvoiceHeader v = h.value_or(InvoiceHeader{});
-    labelStoredDate->setText(StoreDates::format(v.key.date));
+    // One date: the picker shows the stored date of the invoice under the cursor until an edit begins.
+    if (h)
+        datePicker->setDate(v.key.date);
     editDelay->setText(v.delay ? QString::number(*v.delay) : QString());
     labelDue->setText(StoreDates::format(v.due()));
     labelNumber->setText(v.key.number);
@@ -417,6 +439,11 @@ void TformBuh::invoiceAdd()
         comboSupplier->setCurrentIndex(0);
     editTransport->setText(QStringLiteral("0,00"));
     editVat->setText(QStringLiteral("0,00"));
+    // A new invoice has no goods yet: neither the lines of the invoice under the cursor nor a blank total.
+    labelGoods->setText(Regional::formatCurrency(Money()));
+    labelTotal->setText(Regional::formatCurrency(Money()));
+    m_lines.clear();
+    m_lineModel->removeRows(0, m_lineModel->rowCount());
     panelHeader->setEnabled(true);
     datePicker->setFocus();
     updateActions();

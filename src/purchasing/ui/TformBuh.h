@@ -49,7 +49,7 @@ public:
     QTableView *gridInvoices;
     QGroupBox *panelHeader;
     QDateEdit *datePicker;
-    QLabel *labelStoredDate, *labelDue, *labelNumber, *labelGoods, *labelTotal;
+    QLabel *labelDue, *labelNumber, *labelGoods, *labelTotal;
     QLineEdit *editDelay, *editSupplierNumber, *editTransport, *editVat;
     QComboBox *comboSupplier;
 

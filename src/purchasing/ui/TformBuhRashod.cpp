@@ -3,7 +3,9 @@
 #include "purchasing/ui/BookDocumentsPanel.h"
 #include "reporting/ui/ReportRunner.h"
 #include "reports/ReportCatalogue.h"
+#include "shell/ui/ColumnSizer.h"
 #include "shell/ui/Dialogs.h"
+#include "shell/ui/WindowManners.h"
 #include "store/StoreError.h"
 
 #include <QAction>
@@ -30,7 +32,7 @@ QTreeWidgetItem *entry(const ExpenseItem &item)
 } // namespace
 
 TformBuhRashod::TformBuhRashod(Store &store, Dialogs &dialogs, ReportRunner &reports, QWidget *parent)
-    : QWidget(parent, Qt::Window)
+    : QWidget(parent, WindowManners::workWindowFlags())
     , m_store(store)
     , m_dialogs(dialogs)
     , m_reports(reports)
@@ -45,6 +47,7 @@ TformBuhRashod::TformBuhRashod(Store &store, Dialogs &dialogs, ReportRunner &rep
     m_tree = new QTreeWidget(split);
     m_tree->setObjectName(QStringLiteral("tvBuhRashod"));
     m_tree->setHeaderHidden(true);
+    new ColumnSizer(m_tree, {0});
     connect(m_tree, &QTreeWidget::currentItemChanged, this, &TformBuhRashod::itemChosen);
 
     m_panel = new BookDocumentsPanel(dialogs, Expenses::book(), QStringLiteral("actionBuhRashod"),
@@ -59,6 +62,8 @@ TformBuhRashod::TformBuhRashod(Store &store, Dialogs &dialogs, ReportRunner &rep
     connect(actionBuhRashodPrint, &QAction::triggered, this, &TformBuhRashod::actionBuhRashodPrintExecute);
     m_panel->toolBar()->addSeparator();
     m_panel->toolBar()->addAction(actionBuhRashodPrint);
+    // Every action stays in sight; the splitter gives the list what the bar leaves.
+    m_panel->toolBar()->setMinimumWidth(m_panel->toolBar()->sizeHint().width());
 
     BookDocumentsPanel::Operations ops;
     ops.list = [this](const QString &type) { return Expenses::list(m_store, item(), type); };
@@ -73,6 +78,8 @@ TformBuhRashod::TformBuhRashod(Store &store, Dialogs &dialogs, ReportRunner &rep
     };
     m_panel->setOperations(std::move(ops));
     m_panel->setOwnerChosen(false, Expenses::noItemText());
+    WindowManners::closeOnEscape(this, m_dialogs, [this] { return m_panel->editing(); },
+                                 [this] { m_panel->cancelExecute(); });
 }
 
 void TformBuhRashod::loadChart()

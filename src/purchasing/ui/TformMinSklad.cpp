@@ -1,13 +1,15 @@
 #include "purchasing/ui/TformMinSklad.h"
 
+#include "shell/Regional.h"
+#include "shell/ui/ColumnSizer.h"
 #include "shell/ui/Dialogs.h"
 #include "shell/ui/ReadOnlyTable.h"
+#include "shell/ui/WindowManners.h"
 #include "store/StoreError.h"
 
 #include <QAction>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -24,11 +26,14 @@ TformMinSklad::TformMinSklad(Store &store, Dialogs &dialogs, QWidget *parent)
     , m_dialogs(dialogs)
     , m_toolBar(new QToolBar(this))
     , m_suppliers(new QTreeWidget(this))
-    , m_grid(readOnlyTable(this, QStringLiteral("DBGridMinSklad"), {QStringLiteral("Номер"), QStringLiteral("Наименование"),
-                                            QStringLiteral("Группа"), QStringLiteral("Кол-во")}))
+    , m_grid(readOnlyTable(this, QStringLiteral("DBGridMinSklad"),
+                           {QStringLiteral("Номер"), QStringLiteral("Наименование"), QStringLiteral("Группа"),
+                            QStringLiteral("Кол-во")},
+                           {1}, {3}))
     , m_part(new QLineEdit(this))
     , m_count(new QSpinBox(this))
-    , m_picks(readOnlyTable(this, QStringLiteral("DBGridPrice"), {QStringLiteral("Наименование"), QStringLiteral("Код группы")}))
+    , m_picks(readOnlyTable(this, QStringLiteral("DBGridPrice"),
+                            {QStringLiteral("Наименование"), QStringLiteral("Код группы")}, {0}))
 {
     setObjectName(QStringLiteral("TformMinSklad"));
     setWindowTitle(QStringLiteral("Минимум склада"));
@@ -59,6 +64,7 @@ TformMinSklad::TformMinSklad(Store &store, Dialogs &dialogs, QWidget *parent)
     m_suppliers->setColumnHidden(1, true);
     m_suppliers->setRootIsDecorated(false);
     m_suppliers->setMaximumWidth(220);
+    new ColumnSizer(m_suppliers, {0});
     connect(m_suppliers, &QTreeWidget::itemClicked, this, [this] { reload(); });
     connect(m_suppliers, &QTreeWidget::currentItemChanged, this, [this] {
         if (isVisible() && !isEditing())
@@ -89,6 +95,8 @@ TformMinSklad::TformMinSklad(Store &store, Dialogs &dialogs, QWidget *parent)
 
     fillSuppliers();
     setMode(Mode::Browse);
+    WindowManners::closeOnEscape(this, m_dialogs, [this] { return isEditing(); },
+                                 [this] { actionMinSkladCancelExecute(); });
 }
 
 QAction *TformMinSklad::addAction(const QString &name, const QString &caption, const QString &hint)
@@ -166,7 +174,8 @@ void TformMinSklad::reload()
     }
     m_grid->setRowCount(int(m_rows.size()));
     for (int i = 0; i < m_rows.size(); ++i)
-        fillTableRow(m_grid, i, {m_rows[i].partNumber, m_rows[i].partName, m_rows[i].groupCode, QString::number(m_rows[i].minCount)});
+        fillTableRow(m_grid, i, {m_rows[i].partNumber, m_rows[i].partName, m_rows[i].groupCode,
+                                 Regional::formatCount(m_rows[i].minCount)});
     if (!m_rows.isEmpty())
         m_grid->setCurrentCell(std::min(keep, int(m_rows.size()) - 1), 0);
     setMode(Mode::Browse);

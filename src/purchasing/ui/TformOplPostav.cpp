@@ -6,7 +6,9 @@
 #include "reporting/SupplierList.h"
 #include "reporting/ui/ReportRunner.h"
 #include "reports/ReportCatalogue.h"
+#include "shell/ui/ColumnSizer.h"
 #include "shell/ui/Dialogs.h"
+#include "shell/ui/WindowManners.h"
 #include "store/StoreError.h"
 
 #include <QAction>
@@ -20,7 +22,7 @@
 
 TformOplPostav::TformOplPostav(Store &store, Dialogs &dialogs, ReportRunner &reports, Printer printer,
                                QWidget *parent)
-    : QWidget(parent, Qt::Window)
+    : QWidget(parent, WindowManners::workWindowFlags())
     , m_store(store)
     , m_dialogs(dialogs)
     , m_reports(reports)
@@ -40,6 +42,7 @@ TformOplPostav::TformOplPostav(Store &store, Dialogs &dialogs, ReportRunner &rep
     m_suppliers->setHeaderLabels({QStringLiteral("Поставщик"), QString()});
     m_suppliers->setColumnHidden(1, true);
     m_suppliers->setRootIsDecorated(false);
+    new ColumnSizer(m_suppliers, {0});
     connect(m_suppliers, &QTreeWidget::currentItemChanged, this, &TformOplPostav::supplierChosen);
 
     m_panel = new BookDocumentsPanel(dialogs, SupplierPayments::book(), QStringLiteral("actionOplPostav"),
@@ -58,6 +61,8 @@ TformOplPostav::TformOplPostav(Store &store, Dialogs &dialogs, ReportRunner &rep
     m_panel->toolBar()->addSeparator();
     m_panel->toolBar()->addAction(actionOplPostavPrn1);
     m_panel->toolBar()->addAction(actionOplPostavPrn2);
+    // Every action stays in sight; the splitter gives the list what the bar leaves.
+    m_panel->toolBar()->setMinimumWidth(m_panel->toolBar()->sizeHint().width());
 
     BookDocumentsPanel::Operations ops;
     ops.list = [this](const QString &type) { return SupplierPayments::list(m_store, supplier(), type); };
@@ -73,6 +78,8 @@ TformOplPostav::TformOplPostav(Store &store, Dialogs &dialogs, ReportRunner &rep
     };
     m_panel->setOperations(std::move(ops));
     m_panel->setOwnerChosen(false, SupplierPayments::noSupplierText());
+    WindowManners::closeOnEscape(this, m_dialogs, [this] { return m_panel->editing(); },
+                                 [this] { m_panel->cancelExecute(); });
 }
 
 void TformOplPostav::loadSuppliers()

@@ -2,8 +2,11 @@
 
 #include "catalogue/ui/Balloon.h"
 #include "reporting/SupplierList.h"
+#include "reporting/ui/ReportViewer.h"
 #include "shell/Regional.h"
+#include "shell/ui/ColumnSizer.h"
 #include "shell/ui/Dialogs.h"
+#include "shell/ui/WindowManners.h"
 #include "store/StoreDates.h"
 #include "store/StoreError.h"
 #include "store/UnitTransitions.h"
@@ -11,7 +14,6 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -22,29 +24,31 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QToolBar>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
 
-QTableView *makeGrid(QWidget *parent, QStandardItemModel *model)
+QTableView *makeGrid(QWidget *parent, const QString &name, QStandardItemModel *model, const QList<int> &texts)
 {
     auto *grid = new QTableView(parent);
+    grid->setObjectName(name);
     grid->setModel(model);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->verticalHeader()->hide();
-    grid->horizontalHeader()->setStretchLastSection(true);
+    new ColumnSizer(grid, texts);
     return grid;
 }
 
-QStandardItem *money(Money m)
+QStandardItem *number(const QString &text)
 {
-    auto *item = new QStandardItem(Regional::formatCurrency(m));
+    auto *item = new QStandardItem(text);
     item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return item;
 }
+
+QStandardItem *money(Money m) { return number(Regional::formatCurrency(m)); }
 
 QLineEdit *readOnly(QWidget *parent)
 {
@@ -56,13 +60,13 @@ QLineEdit *readOnly(QWidget *parent)
 } // namespace
 
 TformVozv::TformVozv(Store &store, Dialogs &dialogs, QString reportsDir, Printer printer, QWidget *parent)
-    : QWidget(parent, Qt::Window)
+    : QWidget(parent, WindowManners::workWindowFlags())
     , m_store(store)
     , m_dialogs(dialogs)
     , m_reportsDir(std::move(reportsDir))
     , m_printer(std::move(printer))
     , m_balloon([](const QString &text, QWidget *control) { ShowBalloon(text, BalloonKind::Warning, control); })
-    , m_opener([](const QString &path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); })
+    , m_opener([this](const QString &path) { ReportViewer::showFile(path, this); })
 {
     setObjectName(QStringLiteral("TformVozv"));
     setWindowTitle(QStringLiteral("Бухгалтерия - Возврат товара"));
@@ -83,17 +87,14 @@ TformVozv::TformVozv(Store &store, Dialogs &dialogs, QString reportsDir, Printer
                                        &TformVozv::actionBuhVozvNaklPostExecute);
     actionBuhVozvNaklCancel = makeAction(bar, "actionBuhVozvNaklCancel", QStringLiteral("Отменить"),
                                          &TformVozv::actionBuhVozvNaklCancelExecute);
-    actionBuhVozvNaklCancel->setShortcut(QKeySequence(Qt::Key_Escape));
+    // The filter stands beside the second bar: beside the first it would push its actions out of sight.
+    bar->setMinimumWidth(bar->sizeHint().width());
+    left->addWidget(bar);
     auto *top = new QHBoxLayout;
-    top->addWidget(bar);
-    top->addStretch();
-    top->addWidget(new QLabel(QStringLiteral("Накладные"), notesBox));
     comboboxBuhVozvNaklFilter = new QComboBox(notesBox);
     comboboxBuhVozvNaklFilter->setObjectName(QStringLiteral("comboboxBuhVozvNaklFilter"));
     comboboxBuhVozvNaklFilter->addItem(QStringLiteral("Все"));
     comboboxBuhVozvNaklFilter->addItems(SupplierReturns::types());
-    top->addWidget(comboboxBuhVozvNaklFilter);
-    left->addLayout(top);
     QToolBar *bar2 = makeBar(notesBox);
     actionBuhVozvNaklPrint = makeAction(bar2, "actionBuhVozvNaklPrint", QStringLiteral("Печать"),
                                         &TformVozv::actionBuhVozvNaklPrintExecute);
@@ -101,11 +102,15 @@ TformVozv::TformVozv(Store &store, Dialogs &dialogs, QString reportsDir, Printer
                                         &TformVozv::actionBuhVozvNaklExcelExecute);
     actionBuhVozvNaklExcel->setStatusTip(QStringLiteral("Экспорт данных текущей накладной в Excel"));
     actionBuhVozvNaklExcel->setToolTip(actionBuhVozvNaklExcel->statusTip());
-    left->addWidget(bar2);
+    top->addWidget(bar2);
+    top->addStretch();
+    top->addWidget(new QLabel(QStringLiteral("Накладные"), notesBox));
+    top->addWidget(comboboxBuhVozvNaklFilter);
+    left->addLayout(top);
     m_notesModel = new QStandardItemModel(0, 4, this);
     m_notesModel->setHorizontalHeaderLabels({QStringLiteral("№ возв. накл."), QStringLiteral("Дата"),
                                              QStringLiteral("Поставщик"), QStringLiteral("Итого с НДС")});
-    notesGrid = makeGrid(notesBox, m_notesModel);
+    notesGrid = makeGrid(notesBox, QStringLiteral("DBGridVozvNakl"), m_notesModel, {2});
     left->addWidget(notesGrid, 1);
 
     headerPanel = new QWidget(notesBox);
@@ -125,7 +130,8 @@ TformVozv::TformVozv(Store &store, Dialogs &dialogs, QString reportsDir, Printer
     form->addRow(QStringLiteral("НДС"), vatEdit);
     form->addRow(QStringLiteral("Итого с НДС"), grossEdit);
     left->addWidget(headerPanel);
-    layout->addWidget(notesBox, 1);
+    // The goods show five columns to the notes' four, the longer titles among them.
+    layout->addWidget(notesBox, 2);
 
     // Right: the goods of the note and the units that may join it.
     auto *goodsBox = new QGroupBox(QStringLiteral(" Товар по накладной "), this);
@@ -142,7 +148,7 @@ TformVozv::TformVozv(Store &store, Dialogs &dialogs, QString reportsDir, Printer
     m_goodsModel->setHorizontalHeaderLabels({QStringLiteral("Код товара"), QStringLiteral("Наименование"),
                                              QStringLiteral("Цена (без НДС)"), QStringLiteral("Накладная поставщика"),
                                              QStringLiteral("Кол-во")});
-    goodsGrid = makeGrid(goodsBox, m_goodsModel);
+    goodsGrid = makeGrid(goodsBox, QStringLiteral("DBGridVozvTovar"), m_goodsModel, {1});
     right->addWidget(goodsGrid, 1);
     auto *find = new QHBoxLayout;
     find->addWidget(new QLabel(QStringLiteral("Товар"), goodsBox));
@@ -153,9 +159,9 @@ TformVozv::TformVozv(Store &store, Dialogs &dialogs, QString reportsDir, Printer
     m_unitsModel = new QStandardItemModel(0, 4, this);
     m_unitsModel->setHorizontalHeaderLabels({QStringLiteral("Наименование"), QStringLiteral("Код группы"),
                                              QStringLiteral("Цена вход (б НДС)"), QStringLiteral("Накл. поставщика")});
-    unitsGrid = makeGrid(goodsBox, m_unitsModel);
+    unitsGrid = makeGrid(goodsBox, QStringLiteral("DBGridSklTovarV"), m_unitsModel, {0});
     right->addWidget(unitsGrid, 1);
-    layout->addWidget(goodsBox, 1);
+    layout->addWidget(goodsBox, 3);
 
     connect(comboboxBuhVozvNaklFilter, &QComboBox::currentIndexChanged, this, [this] {
         loadNotes();
@@ -174,6 +180,8 @@ TformVozv::TformVozv(Store &store, Dialogs &dialogs, QString reportsDir, Printer
     connect(partEdit, &QLineEdit::returnPressed, this, &TformVozv::findUnits);
     connect(unitsGrid, &QAbstractItemView::doubleClicked, this, &TformVozv::actionBuhVozvTovarAddExecute);
     setMode(Mode::Browse);
+    WindowManners::closeOnEscape(this, m_dialogs, [this] { return editing(); },
+                                 [this] { actionBuhVozvNaklCancelExecute(); });
 }
 
 QToolBar *TformVozv::makeBar(QWidget *parent)
@@ -275,7 +283,7 @@ void TformVozv::loadGoods()
     }
     for (const SupplierReturnLine &l : m_lines)
         m_goodsModel->appendRow({new QStandardItem(l.partNumber), new QStandardItem(l.partName), money(l.price),
-                                 new QStandardItem(l.supplierInvoice), new QStandardItem(QString::number(l.count))});
+                                 new QStandardItem(l.supplierInvoice), number(Regional::formatCount(l.count))});
     if (m_goodsModel->rowCount() > 0)
         goodsGrid->setCurrentIndex(m_goodsModel->index(0, 0));
 }
@@ -330,7 +338,7 @@ void TformVozv::updateActions()
 void TformVozv::showTotals(const ReturnNote &note)
 {
     netEdit->setText(Regional::formatCurrency(note.net));
-    vatEdit->setText(note.vat.toPlainString(2));
+    vatEdit->setText(Regional::formatMoney(note.vat, 2, false));
     grossEdit->setText(Regional::formatCurrency(note.gross()));
 }
 

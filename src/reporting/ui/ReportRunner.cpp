@@ -1,13 +1,13 @@
 #include "reporting/ui/ReportRunner.h"
 
 #include "reporting/SupplierList.h"
+#include "reporting/ui/ReportViewer.h"
 #include "reporting/ui/TDateDlg.h"
 #include "shell/ui/Dialogs.h"
+#include "shell/ui/WindowManners.h"
 #include "store/StoreError.h"
 
-#include <QDesktopServices>
 #include <QFileInfo>
-#include <QUrl>
 
 ReportWait::~ReportWait() = default;
 
@@ -58,7 +58,9 @@ ReportRunner::ReportRunner(ReportEnvironment env, Dialogs &dialogs, QWidget *par
     : m_env(std::move(env))
     , m_dialogs(dialogs)
     , m_parent(parent)
-    , m_opener([](const QString &path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); })
+    , m_opener([this](const QString &path) {
+        ReportViewer::showFile(path, m_owner ? m_owner.data() : m_parent);
+    })
 {
 }
 
@@ -77,6 +79,10 @@ ReportParams ReportRunner::askParams(const ReportDef &def)
     if (!def.dialog)
         return ReportEngine::defaultParams(*m_env.store, def, today);
     TDateDlg &dlg = dateDialog();
+    // Over the window the report was asked from, so that window stays in front of the main window.
+    QWidget *owner = m_owner ? m_owner.data() : m_parent;
+    if (owner && owner != &dlg && dlg.parentWidget() != owner)
+        dlg.setParent(owner, dlg.windowFlags());
     dlg.setSuppliers(SupplierList::load(*m_env.store));
     dlg.prepare(*def.dialog, today);
     return dlg.ask();
@@ -87,6 +93,8 @@ QString ReportRunner::run(const ReportDef &def) { return run(def, {}); }
 QString ReportRunner::run(const ReportDef &def, const std::function<void(ReportParams &)> &complete)
 {
     const QString path = ReportEngine::filePath(m_env, def);
+    // Taken before any dialog of the run takes the focus.
+    m_owner = WindowManners::ownerWindow(m_parent);
     try {
         ReportParams params = askParams(def);
         if (complete)

@@ -34,12 +34,12 @@ private:
 };
 
 // Runs a report from its menu action: the selection dialog when the report asks for input, the wait window
-// "Формирование отчета", the file, then the desktop's default program for it. An error hides the wait
+// "Формирование отчета", the file, then the report viewer showing it. An error hides the wait
 // window and shows the error's text; the file is then left as written and not opened.
 class ReportRunner
 {
 public:
-    // Opens a written file with the desktop's default program; the default uses QDesktopServices.
+    // Shows a written file; the default opens it in a ReportViewer over the window the report was run from.
     using FileOpener = std::function<void(const QString &path)>;
 
     ReportRunner(ReportEnvironment env, Dialogs &dialogs, QWidget *parent = nullptr);
@@ -69,4 +69,6 @@ private:
     FileOpener m_opener;
     // Owned; also a child of the parent window, which may be destroyed first.
     QPointer<TDateDlg> m_dateDlg;
+    // The window the current run was started from: its dialog and its file show over it.
+    QPointer<QWidget> m_owner;
 };

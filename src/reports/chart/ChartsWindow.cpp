@@ -6,6 +6,8 @@
 #include "shell/ui/Dialogs.h"
 #include "store/StoreError.h"
 
+#include <QBarSeries>
+#include <QBarSet>
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
@@ -14,6 +16,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QShowEvent>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 ChartsWindow::ChartsWindow(Store &store, Dialogs &dialogs, QWidget *parent)
@@ -73,6 +77,14 @@ ChartsWindow::ChartsWindow(Store &store, Dialogs &dialogs, QWidget *parent)
 }
 
 ChartsWindow::~ChartsWindow() = default;
+
+void ChartsWindow::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // The window never opens on an empty frame: the shop's chart (or the one last chosen) is drawn at once.
+    if (!event->spontaneous() && (scope() == ChartScope::Shop || m_who->count() > 0))
+        showChart();
+}
 
 void ChartsWindow::loadLists()
 {
@@ -134,7 +146,17 @@ void ChartsWindow::showChart()
         return;
     }
     QChart *old = m_view->chart();
-    m_view->setChart(TurnoverChartPicture::make(*m_data));
+    QChart *chart = TurnoverChartPicture::make(*m_data);
+    for (QAbstractSeries *series : chart->series())
+        if (auto *bars = qobject_cast<QBarSeries *>(series))
+            connect(bars, &QBarSeries::hovered, this, [this](bool over, int month) {
+                if (!over || !m_data) {
+                    QToolTip::hideText();
+                    return;
+                }
+                QToolTip::showText(QCursor::pos(), TurnoverChartPicture::monthTip(*m_data, month), m_view);
+            });
+    m_view->setChart(chart);
     delete old;
     m_save->setEnabled(true);
 }

@@ -43,6 +43,9 @@ public:
     const std::optional<TurnoverChartData> &figures() const { return m_data; }
     QChartView *chartView() const { return m_view; }
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void scopeChanged();
     ChartScope scope() const;

@@ -1,6 +1,7 @@
 #include "reports/chart/TurnoverChartPicture.h"
 
 #include "reports/TurnoverChart.h"
+#include "shell/Regional.h"
 #include "store/StoreError.h"
 
 #include <QApplication>
@@ -21,6 +22,16 @@ namespace TurnoverChartPicture {
 
 QString turnoverName() { return QStringLiteral("Оборот (без НДС)"); }
 QString incomeName() { return QStringLiteral("Доход (без НДС)"); }
+
+QString monthTip(const TurnoverChartData &data, int month)
+{
+    if (month < 0 || month >= data.months.size())
+        return {};
+    return QStringLiteral("%1\n%2: %3\n%4: %5")
+        .arg(TurnoverChart::monthLabel(data.months[month]), turnoverName(),
+             Regional::formatCurrency(data.turnover.value(month)), incomeName(),
+             Regional::formatCurrency(data.income.value(month)));
+}
 
 QChart *make(const TurnoverChartData &data)
 {
@@ -52,7 +63,10 @@ QChart *make(const TurnoverChartData &data)
     // Refunds can make a month negative; an empty chart still gets a scale.
     y->setRange(low, high > low ? high : low + 1);
     y->applyNiceNumbers();
-    y->setLabelFormat(QStringLiteral("%.0f"));
+    // Whole hryvnias with the currency, thousands apart, as amounts read everywhere else.
+    y->setLabelFormat(QStringLiteral("%.0f ") + Regional::currency());
+    chart->setLocalizeNumbers(true);
+    chart->setLocale(QLocale(QLocale::Russian, QLocale::Ukraine));
     chart->addAxis(y, Qt::AlignLeft);
     series->attachAxis(y);
     chart->legend()->setAlignment(Qt::AlignBottom);

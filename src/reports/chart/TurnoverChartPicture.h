@@ -19,6 +19,8 @@ QChart *make(const TurnoverChartData &data);
 // The series' names as the legend shows them.
 QString turnoverName();
 QString incomeName();
+// What a bar's tool tip says of its month: the month, its turnover and its income.
+QString monthTip(const TurnoverChartData &data, int month);
 
 // Draws the chart offscreen and writes it as a PNG file of that size; a file that was there is replaced
 // only when the new one is complete. Throws StoreError when the file cannot be written.

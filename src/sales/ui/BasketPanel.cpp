@@ -4,6 +4,7 @@
 #include "sales/CurrentClient.h"
 #include "sales/ui/TSpinDlg.h"
 #include "shell/Regional.h"
+#include "shell/ui/ColumnSizer.h"
 #include "shell/ui/Dialogs.h"
 #include "store/StoreError.h"
 
@@ -102,7 +103,7 @@ BasketPanel::BasketPanel(Store &store, Dialogs &dialogs, CurrentClient &client, 
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->verticalHeader()->hide();
-    m_grid->horizontalHeader()->setSectionResizeMode(ColName, QHeaderView::Stretch);
+    new ColumnSizer(m_grid, {ColName});
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_grid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { m_menu->popup(m_grid->viewport()->mapToGlobal(pos)); });
@@ -258,10 +259,10 @@ void BasketPanel::recompute()
     m_model->removeRows(0, m_model->rowCount());
     for (const BasketLine &l : m_view.lines) {
         m_model->appendRow({cell(l.partNumber), cell(l.groupCode), cell(l.partName),
-                            cell(Regional::formatMoney(l.retail), true),
-                            cell(l.discount ? QString::number(*l.discount) : QString(), true),
-                            cell(Regional::formatMoney(l.price), true), cell(QString::number(l.count), true),
-                            cell(Regional::formatMoney(l.sum), true)});
+                            cell(Regional::formatCurrency(l.retail), true),
+                            cell(l.discount ? Regional::formatCount(*l.discount) : QString(), true),
+                            cell(Regional::formatCurrency(l.price), true), cell(Regional::formatCount(l.count), true),
+                            cell(Regional::formatCurrency(l.sum), true)});
     }
     m_total->setText(Regional::formatCurrency(m_view.total));
     int row = keep ? m_view.indexOf(*keep) : -1;

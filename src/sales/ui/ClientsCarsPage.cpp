@@ -149,7 +149,15 @@ ClientsCarsPage::ClientsCarsPage(ClientsContext &ctx, QAction *closeAction, QWid
     checks->addWidget(m_airCond);
     checks->addWidget(m_abs);
     checks->addWidget(m_hidroAmpl);
+    checks->addStretch(1);
     form->addLayout(checks, 9, 0, 1, 2);
+    // The fields stand together at the top; what height is left stays under them.
+    makeRow->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    brakes->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    form->setRowStretch(10, 1);
+    form->setColumnStretch(1, 1);
+    if (QLayoutItem *memoLabel = form->itemAtPosition(8, 0))
+        memoLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_editors << m_airCond << m_abs << m_hidroAmpl;
 
     auto *body = new QHBoxLayout;

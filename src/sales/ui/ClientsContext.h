@@ -31,6 +31,8 @@ struct ClientsWindowHooks
     // The main window's wait window.
     std::function<void(const QString &text)> showWait;
     std::function<void()> hideWait;
+    // Says on the main window's status bar what an action made (an order, a note, a cheque, a return).
+    std::function<void(const QString &text)> notify;
 };
 
 // Shared by the pages of the client window.
@@ -42,4 +44,10 @@ struct ClientsContext
     ActingUser user;
     QString reportsDir;
     ClientsWindowHooks hooks;
+
+    void notify(const QString &text) const
+    {
+        if (hooks.notify)
+            hooks.notify(text);
+    }
 };

@@ -5,6 +5,7 @@
 #include "sales/CurrentClient.h"
 #include "sales/DiscountFiles.h"
 #include "sales/ui/TSkidkaDlg.h"
+#include "shell/ui/ColumnSizer.h"
 #include "shell/ui/Dialogs.h"
 #include "store/StoreError.h"
 
@@ -70,7 +71,7 @@ ClientsDiscountsPage::ClientsDiscountsPage(ClientsContext &ctx, QAction *closeAc
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->verticalHeader()->hide();
-    m_grid->horizontalHeader()->setSectionResizeMode(ColName, QHeaderView::Stretch);
+    new ColumnSizer(m_grid, {ColName, ColSupplier});
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &ClientsDiscountsPage::updateActions);
 

@@ -3,6 +3,7 @@
 #include "sales/ui/PageActions.h"
 
 #include "sales/CurrentClient.h"
+#include "shell/ui/ColumnSizer.h"
 #include "shell/ui/Dialogs.h"
 #include "store/StoreError.h"
 
@@ -101,7 +102,7 @@ ClientsGeneralPage::ClientsGeneralPage(ClientsContext &ctx, QAction *closeAction
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->verticalHeader()->hide();
-    m_grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    new ColumnSizer(m_grid, {1, 3});
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &ClientsGeneralPage::rowChanged);
 
     auto *filters = new QGridLayout;
@@ -204,6 +205,7 @@ void ClientsGeneralPage::reload()
                                    new QStandardItem(c.type), new QStandardItem(c.phones)};
         for (QStandardItem *i : row)
             i->setEditable(false);
+        row.first()->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         m_model->appendRow(row);
     }
     m_loading = false;

@@ -6,12 +6,15 @@
 #include "sales/GoodsIssue.h"
 #include "sales/ui/SalesRoadContext.h"
 #include "sales/ui/TformSklMark.h"
+#include "shell/Regional.h"
+#include "shell/ui/ColumnSizer.h"
 #include "shell/ui/Dialogs.h"
 #include "shell/ui/KeptPlace.h"
 #include "store/StoreDates.h"
 #include "store/StoreError.h"
 
 #include <QAction>
+#include <QItemSelection>
 #include <QBrush>
 #include <QColor>
 #include <QHBoxLayout>
@@ -79,11 +82,11 @@ QVariant OrderLinesModel::data(const QModelIndex &index, int role) const
         return {};
     switch (index.column()) {
     case ColDate: return StoreDates::format(l.orderDate);
-    case ColOrder: return l.orderNr;
+    case ColOrder: return QString::number(l.orderNr);
     case ColPart: return l.partNumber;
     case ColName: return l.partName;
     case ColDelivery: return StoreDates::format(l.delivery);
-    case ColCount: return l.count;
+    case ColCount: return Regional::formatCount(l.count);
     case ColState: return l.state;
     case ColSupplier: return l.supplierName;
     default: return {};
@@ -139,7 +142,7 @@ ClientsOrdersPage::ClientsOrdersPage(ClientsContext &ctx, QAction *closeAction, 
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->verticalHeader()->hide();
-    m_grid->horizontalHeader()->setStretchLastSection(true);
+    new ColumnSizer(m_grid, {ColName, ColSupplier});
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
         updateActions();
         emit currentLineChanged();
@@ -242,16 +245,23 @@ void ClientsOrdersPage::updateActions()
 void ClientsOrdersPage::actionOrderAddExecute()
 {
     const qint64 client = m_ctx.client.id();
+    std::optional<PlacedOrder> placed;
     try {
         if (ClientOrders::hasOverduePayment(m_ctx.store, client, today()))
             m_ctx.dialogs.warning(this, ClientOrders::overdueText());
         const PlacedOrder order = ClientOrders::placeFromBasket(m_ctx.store, m_ctx.user, client, today());
         for (const QString &w : order.warnings)
             m_ctx.dialogs.warning(this, w);
+        if (!order.units.isEmpty()) {
+            m_ctx.notify(QStringLiteral("Заказ № %1 оформлен").arg(order.orderNr, 4, 10, QLatin1Char('0')));
+            placed = order;
+        }
     } catch (const StoreError &e) {
         m_ctx.dialogs.warning(this, e.message());
     }
     reload();
+    if (placed)
+        selectOrder(placed->orderNr, placed->orderDate);
     emit ordersChanged();
 }
 
@@ -316,7 +326,9 @@ void ClientsOrdersPage::wireHandOver(SalesRoadContext &ctx)
     QObject::connect(page->model(), &QAbstractItemModel::modelReset, page, update);
     QObject::connect(issueAll, &QAction::triggered, page, [page, &ctx] {
         try {
-            GoodsIssue::issueReserved(ctx.store, ctx.user(), ctx.client.id(), page->today());
+            const IssuedNote note = GoodsIssue::issueReserved(ctx.store, ctx.user(), ctx.client.id(), page->today());
+            if (!note.units.isEmpty())
+                ctx.notify(QStringLiteral("Расходная накладная %1").arg(note.note.number));
         } catch (const StoreError &e) {
             ctx.dialogs.warning(page, e.message());
         }
@@ -340,4 +352,24 @@ void ClientsOrdersPage::wireHandOver(SalesRoadContext &ctx)
         page->reload();
     });
     update();
+}
+
+void ClientsOrdersPage::selectOrder(qint64 orderNr, const QDate &orderDate)
+{
+    // The lines just made are what the salesman looks at next.
+    QItemSelection lines;
+    int first = -1;
+    for (int r = 0; r < m_model->rowCount(); ++r) {
+        const OrderLine &line = m_model->lines().at(r);
+        if (line.orderNr != orderNr || line.orderDate != orderDate)
+            continue;
+        if (first < 0)
+            first = r;
+        lines.select(m_model->index(r, 0), m_model->index(r, m_model->columnCount() - 1));
+    }
+    if (first < 0)
+        return;
+    m_grid->setCurrentIndex(m_model->index(first, 0));
+    m_grid->selectionModel()->select(lines, QItemSelectionModel::ClearAndSelect);
+    m_grid->scrollTo(m_model->index(first, 0));
 }

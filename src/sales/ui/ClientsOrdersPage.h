@@ -99,6 +99,7 @@ private:
     QList<QAction *> m_actions;
     OrderLinesModel *m_model;
     QTableView *m_grid;
+    void selectOrder(qint64 orderNr, const QDate &orderDate);
     QLineEdit *m_search;
     QPushButton *m_next;
 };

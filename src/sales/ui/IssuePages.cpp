@@ -3,6 +3,7 @@
 #include "sales/ClientReturns.h"
 #include "sales/CurrentClient.h"
 #include "sales/ui/TformSklMark.h"
+#include "shell/Regional.h"
 #include "shell/ui/Dialogs.h"
 #include "store/StoreDates.h"
 #include "store/StoreError.h"
@@ -36,6 +37,7 @@ ToReceivePage::ToReceivePage(SalesRoadContext &ctx, QAction *closeAction, QWidge
                      QStringLiteral("Поставщик")},
                     closeAction, parent)
 {
+    setColumnKinds({3, 6}, {1, 5});
     connect(addAction(QStringLiteral("actionToReceiveVydat"), QStringLiteral("Выдать всё"),
                       QStringLiteral("Выдать клиенту все из корзины")),
             &QAction::triggered, this, &ToReceivePage::issueExecute);
@@ -56,7 +58,7 @@ void ToReceivePage::reload()
     QList<QStringList> rows;
     for (const HandOverLine &l : m_lines)
         rows << QStringList{date(l.orderDate), QString::number(l.orderNr), l.partNumber, l.partName,
-                            date(l.delivery), QString::number(l.count), l.supplierName};
+                            date(l.delivery), Regional::formatCount(l.count), l.supplierName};
     fill(rows, {}, false);
 }
 
@@ -71,7 +73,10 @@ void ToReceivePage::updateActions()
 void ToReceivePage::issueExecute()
 {
     run([this] {
-        GoodsIssue::issueBasket(m_ctx.store, m_ctx.user(), m_ctx.client.id(), m_ctx.today());
+        const IssuedNote note
+            = GoodsIssue::issueBasket(m_ctx.store, m_ctx.user(), m_ctx.client.id(), m_ctx.today());
+        if (!note.units.isEmpty())
+            m_ctx.notify(QStringLiteral("Расходная накладная %1").arg(note.note.number));
         emit changed();
     });
 }
@@ -95,6 +100,7 @@ ReceivedPage::ReceivedPage(SalesRoadContext &ctx, QAction *closeAction, QWidget 
     , m_transport(new QSpinBox(this))
     , m_transportButton(new QPushButton(QStringLiteral("добавить"), this))
 {
+    setColumnKinds({3}, {5});
     connect(addAction(QStringLiteral("actionPoluchenoRashNakl"), QStringLiteral("Расходная"),
                       QStringLiteral("Печать расходной накладной")),
             &QAction::triggered, this, [this] { print(QStringLiteral("RashNaklD")); });
@@ -156,7 +162,8 @@ void ReceivedPage::reload()
     QList<bool> red;
     const QDate today = m_ctx.today();
     for (const ReceivedLine &l : m_lines) {
-        rows << QStringList{date(l.issued), l.note, l.partNumber, l.partName, date(l.due), QString::number(l.count)};
+        rows << QStringList{date(l.issued), l.note, l.partNumber, l.partName, date(l.due),
+                            Regional::formatCount(l.count)};
         red << l.overdue(today);
     }
     fill(rows, red, true);
@@ -217,8 +224,10 @@ void ReceivedPage::returnExecute()
         const ReturnResult r = ClientReturns::returnIssued(
             m_ctx.store, m_ctx.user(), m_ctx.client.id(), line.note, line.partNumber, line.issued, line.due,
             [this](const QString &q) { return m_ctx.dialogs.question(this, q); });
-        if (r.done)
+        if (r.done) {
+            m_ctx.notify(QStringLiteral("Возврат по накладной %1: %2 ед.").arg(line.note).arg(r.units.size()));
             emit changed();
+        }
     });
 }
 

@@ -18,9 +18,6 @@ namespace {
 
 QString date(const QDate &d) { return StoreDates::format(d); }
 
-// Fixed point with two decimals right-aligned in ten characters, then the currency.
-QString total(Money m) { return QStringLiteral("%1 грн.").arg(m.toPlainString(2), 10); }
-
 Confirm askWith(SalesRoadContext &ctx, QWidget *parent)
 {
     return [&ctx, parent](const QString &q) { return ctx.dialogs.question(parent, q); };
@@ -41,6 +38,7 @@ ToPayPage::ToPayPage(SalesRoadContext &ctx, QAction *closeAction, QWidget *paren
     , m_totalVat(new QLineEdit(this))
     , m_date(new QDateEdit(this))
 {
+    setColumnKinds({1}, {2});
     connect(addAction(QStringLiteral("actionToPay"), QStringLiteral("Оплатить Б/Н"),
                       QStringLiteral("Оплатить всю корзину по безналичному расчету")),
             &QAction::triggered, this, [this] { pay(false); });
@@ -87,9 +85,9 @@ void ToPayPage::reload()
     }
     QList<QStringList> rows;
     for (const PaymentBasket::Unit &u : m_basket.units)
-        rows << QStringList{u.partNumber, u.partName, Regional::formatMoney(u.price, 4)};
-    m_total->setText(total(m_basket.net));
-    m_totalVat->setText(total(m_basket.gross));
+        rows << QStringList{u.partNumber, u.partName, Regional::formatCurrency(u.price)};
+    m_total->setText(Regional::formatCurrency(m_basket.net));
+    m_totalVat->setText(Regional::formatCurrency(m_basket.gross));
     fill(rows, {}, false);
 }
 
@@ -112,6 +110,9 @@ void ToPayPage::pay(bool cash)
                                                          m_date->date());
         if (cash && !p.cheque.isEmpty())
             m_ctx.dialogs.information(this, QStringLiteral("Номер чека: %1").arg(p.cheque));
+        if (!p.units.isEmpty())
+            m_ctx.notify(cash ? QStringLiteral("Чек № %1").arg(p.cheque)
+                              : QStringLiteral("Оплата (Б/Н) по накладным %1").arg(p.notes.join(QStringLiteral(", "))));
         emit changed();
     });
 }
@@ -133,6 +134,7 @@ BankPaidPage::BankPaidPage(SalesRoadContext &ctx, QAction *closeAction, QWidget 
                      QStringLiteral("Наименование"), QStringLiteral("Дата оплаты"), QStringLiteral("Кол-во")},
                     closeAction, parent)
 {
+    setColumnKinds({3}, {1, 5});
     connect(addAction(QStringLiteral("actionOplochenoBNNalogNakl"), QStringLiteral("Налоговая"),
                       QStringLiteral("Печать налоговой накладной по текущему заказу")),
             &QAction::triggered, this, [this] {
@@ -181,7 +183,7 @@ void BankPaidPage::reload()
     QList<bool> red;
     for (const BankPaidLine &l : m_lines) {
         rows << QStringList{l.note, QString::number(l.orderNr), l.partNumber, l.partName, date(l.paid),
-                            QString::number(l.count)};
+                            Regional::formatCount(l.count)};
         red << (l.state == QLatin1String("Y"));
     }
     fill(rows, red, true);
@@ -207,6 +209,7 @@ CashPaidPage::CashPaidPage(SalesRoadContext &ctx, QAction *closeAction, QWidget 
                      QStringLiteral("Дата оплаты/возврата"), QStringLiteral("Кол-во")},
                     closeAction, parent)
 {
+    setColumnKinds({2}, {4});
     auto keys = [this](const CashPaidLine &l) {
         return QVariantMap{{QStringLiteral("iClientID"), m_ctx.client.id()},
                            {QStringLiteral("sChequeNr"), l.cheque},
@@ -260,7 +263,7 @@ void CashPaidPage::reload()
     QList<QStringList> rows;
     QList<bool> red;
     for (const CashPaidLine &l : m_lines) {
-        rows << QStringList{l.cheque, l.partNumber, l.partName, date(l.paid), QString::number(l.count)};
+        rows << QStringList{l.cheque, l.partNumber, l.partName, date(l.paid), Regional::formatCount(l.count)};
         red << (l.state == QLatin1String("Y"));
     }
     fill(rows, red, true);
@@ -287,6 +290,7 @@ ReturnsPage::ReturnsPage(SalesRoadContext &ctx, QAction *closeAction, QWidget *p
                      QStringLiteral("Кол-во")},
                     closeAction, parent)
 {
+    setColumnKinds({4}, {0, 6});
     closeActionAfter();
 }
 
@@ -301,6 +305,6 @@ void ReturnsPage::reload()
     QList<QStringList> rows;
     for (const ReturnLine &l : lines)
         rows << QStringList{QString::number(l.orderNr), l.note, l.cheque, l.partNumber, l.partName,
-                            date(l.returned), QString::number(l.count)};
+                            date(l.returned), Regional::formatCount(l.count)};
     fill(rows, {}, true);
 }

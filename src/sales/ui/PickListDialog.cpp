@@ -1,5 +1,7 @@
 #include "sales/ui/PickListDialog.h"
 
+#include "shell/ui/ColumnSizer.h"
+
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QTableWidget>
@@ -19,8 +21,12 @@ PickListDialog::PickListDialog(const QString &title, const QStringList &headers,
     for (int r = 0; r < rows.size(); ++r)
         for (int c = 0; c < headers.size(); ++c)
             m_table->setItem(r, c, new QTableWidgetItem(rows[r].value(c)));
-    m_table->horizontalHeader()->setStretchLastSection(true);
-    m_table->resizeColumnsToContents();
+    m_table->setObjectName(QStringLiteral("DBGridPick"));
+    // A list of one column is of names; in a longer one the first column holds the codes.
+    QList<int> texts;
+    for (int c = headers.size() > 1 ? 1 : 0; c < headers.size(); ++c)
+        texts << c;
+    new ColumnSizer(m_table, texts);
     if (!rows.isEmpty())
         m_table->setCurrentCell(0, 0);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);

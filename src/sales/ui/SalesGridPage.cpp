@@ -99,6 +99,12 @@ void SalesGridPage::setCurrentRow(int row)
         m_grid->setCurrentCell(row, 0);
 }
 
+void SalesGridPage::setColumnKinds(const QList<int> &texts, const QList<int> &numbers)
+{
+    m_sizer->setStretchColumns(texts);
+    m_numbers = numbers;
+}
+
 void SalesGridPage::fill(const QList<QStringList> &rows, const QList<bool> &red, bool toLast)
 {
     const int keep = currentRow();
@@ -109,6 +115,8 @@ void SalesGridPage::fill(const QList<QStringList> &rows, const QList<bool> &red,
             auto *item = new QTableWidgetItem(rows[r][c]);
             if (r < red.size() && red[r])
                 item->setForeground(Qt::red);
+            if (m_numbers.contains(c))
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             m_grid->setItem(r, c, item);
         }
     m_sizer->fit();

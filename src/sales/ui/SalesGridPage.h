@@ -47,6 +47,8 @@ protected:
     // "Поиск по номеру" with "дальше": the first (then the next) line whose part number in `column`
     // begins with the typed text, letter case ignored.
     void addNumberSearch(int column);
+    // Names and free text in `texts` share the grid's width; numbers in `numbers` are right-aligned.
+    void setColumnKinds(const QList<int> &texts, const QList<int> &numbers);
     // Replaces the rows; `red` lines are drawn in red; the cursor goes to the last line when asked.
     void fill(const QList<QStringList> &rows, const QList<bool> &red, bool toLast);
     // Runs an action: a refusal or engine error is shown as a warning. The list is read again in any case.
@@ -65,6 +67,7 @@ private:
     QAction *m_close;
     QTableWidget *m_grid;
     ColumnSizer *m_sizer;
+    QList<int> m_numbers;
     QVBoxLayout *m_layout;
     QLineEdit *m_search = nullptr;
     QPushButton *m_next = nullptr;

@@ -26,4 +26,12 @@ struct SalesRoadContext
     // Opens the stock marking window for a line; empty: the window itself (TformSklMark).
     std::function<void(QWidget *parent, const StockMarking::Selection &selection)> mark = {};
     std::function<QDate()> today = [] { return QDate::currentDate(); };
+    // Says on the main window's status bar what an action made (a note, a cheque, a return).
+    std::function<void(const QString &text)> status = {};
+
+    void notify(const QString &text) const
+    {
+        if (status)
+            status(text);
+    }
 };

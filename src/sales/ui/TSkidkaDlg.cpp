@@ -1,5 +1,7 @@
 #include "sales/ui/TSkidkaDlg.h"
 
+#include "shell/ui/ColumnSizer.h"
+
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QGroupBox>
@@ -39,7 +41,8 @@ TSkidkaDlg::TSkidkaDlg(const QList<SupplierChoice> &suppliers, QWidget *parent)
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->verticalHeader()->hide();
-    m_grid->horizontalHeader()->setStretchLastSection(true);
+    m_grid->setObjectName(QStringLiteral("DBGridSuppliers"));
+    new ColumnSizer(m_grid, {0});
     for (int i = 0; i < suppliers.size(); ++i)
         m_grid->setItem(i, 0, new QTableWidgetItem(suppliers[i].name.isEmpty() ? suppliers[i].code
                                                                                : suppliers[i].name));

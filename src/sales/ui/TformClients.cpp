@@ -109,7 +109,8 @@ TformClients::TformClients(Store &store, Dialogs &dialogs, CurrentClient &client
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_tabs);
-    resize(900, 640);
+    // Wide enough for every page tab at once on a 1366-pixel screen.
+    resize(1120, 660);
 }
 
 TformClients::~TformClients() = default;

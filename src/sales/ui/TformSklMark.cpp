@@ -13,8 +13,6 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
 namespace {
 
 struct ActionText
@@ -69,14 +67,15 @@ TformSklMark::TformSklMark(SalesRoadContext &ctx, const StockMarking::Selection 
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->verticalHeader()->hide();
-    new ColumnSizer(m_grid);
+    // The name column shows at least 55 characters, and more when the window is wider.
+    (new ColumnSizer(m_grid, {1}))->setMinimumWidth(1, m_grid->fontMetrics().averageCharWidth() * 55);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(bar);
     layout->addWidget(m_grid, 1);
     layout->addWidget(buttons);
-    resize(640, 400);
+    resize(720, 400);
     reload();
 }
 
@@ -93,12 +92,10 @@ void TformSklMark::reload()
         const StockMarking::Unit &u = m_units[r];
         m_grid->setItem(r, 0, new QTableWidgetItem(u.partNumber));
         m_grid->setItem(r, 1, new QTableWidgetItem(u.partName));
-        m_grid->setItem(r, 2, new QTableWidgetItem(Regional::formatMoney(u.price)));
+        auto *price = new QTableWidgetItem(Regional::formatCurrency(u.price));
+        price->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        m_grid->setItem(r, 2, price);
     }
-    for (int c = 0; c < 3; ++c)
-        m_grid->resizeColumnToContents(c);
-    // The name column shows 55 characters whatever the content.
-    m_grid->setColumnWidth(1, std::max(m_grid->columnWidth(1), m_grid->fontMetrics().averageCharWidth() * 55));
     if (!m_units.isEmpty())
         m_grid->setCurrentCell(0, 0);
     m_add->setEnabled(!m_units.isEmpty());

@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProxyStyle>
@@ -71,7 +72,14 @@ LoginWindow::LoginWindow(Store &store, Dialogs &dialogs, const QString &appUser,
     layout->addLayout(buttons);
     setMinimumWidth(300);
 
-    connect(m_users, &QComboBox::activated, this, [this] { m_password->setFocus(); });
+    // A name chosen from the list moves on to the password; a name being typed into the closed list
+    // selects as it goes and must not send its next letters into the password.
+    m_users->installEventFilter(this);
+    connect(m_users, &QComboBox::activated, this, [this] {
+        if (!m_typingName)
+            m_password->setFocus();
+        m_typingName = false;
+    });
     connect(m_ok, &QPushButton::clicked, this, &LoginWindow::tryLogin);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -98,4 +106,16 @@ void LoginWindow::tryLogin()
     m_password->setFocus();
     if (m_failures >= maxFailures)
         done(TooManyFailures);
+}
+
+bool LoginWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_users && event->type() == QEvent::KeyPress) {
+        // Letters and arrows step through the names; only the keys that open the list lead to a choice.
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool opensList = key->key() == Qt::Key_F4
+            || ((key->modifiers() & Qt::AltModifier) && (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up));
+        m_typingName = !opensList;
+    }
+    return QDialog::eventFilter(watched, event);
 }

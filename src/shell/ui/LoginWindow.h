@@ -29,6 +29,9 @@ public:
     QLineEdit *passwordBox() const { return m_password; }
     QPushButton *okButton() const { return m_ok; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void tryLogin();
 
@@ -38,5 +41,6 @@ private:
     QLineEdit *m_password;
     QPushButton *m_ok;
     int m_failures = 0;
+    bool m_typingName = false; // a key typed into the closed user list, not a choice from its list
     std::optional<Login::User> m_user;
 };

@@ -6,6 +6,7 @@
 #include "shell/ui/LoginWindow.h"
 #include "shell/ui/Splash.h"
 #include "shell/ui/TformMain.h"
+#include "shell/ui/WindowGallery.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -83,7 +84,10 @@ int ShellApplication::exec()
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         m_main->setGeometry(screen->availableGeometry());
     m_main->showMaximized();
-    if (!m_screenshotDir.isEmpty()) {
+    if (!m_galleryDir.isEmpty()) {
+        auto *gallery = new WindowGallery(*m_main, m_galleryDir, m_main.get());
+        QTimer::singleShot(1500, gallery, &WindowGallery::start);
+    } else if (!m_screenshotDir.isEmpty()) {
         QTimer::singleShot(800, m_main.get(), [this] {
             typeScreenshotSearch();
             grab(m_main.get(), QStringLiteral("main.png"));
@@ -111,7 +115,8 @@ void ShellApplication::setScreenshots(const QString &dir, const QString &user)
     m_screenshotUser = user;
 }
 
-// Types the text into the part search box and releases Enter there, as a user does.
+// Types the text into the part search box and presses Enter on the widget holding the focus, as the X
+// server delivers a user's key.
 void ShellApplication::typeScreenshotSearch()
 {
     if (m_screenshotSearch.isEmpty())
@@ -128,8 +133,9 @@ void ShellApplication::typeScreenshotSearch()
     box->lineEdit()->setText(m_screenshotSearch.toUpper());
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
-    QCoreApplication::sendEvent(box->lineEdit(), &press);
-    QCoreApplication::sendEvent(box->lineEdit(), &release);
+    QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : box;
+    QCoreApplication::sendEvent(target, &press);
+    QCoreApplication::sendEvent(target, &release);
     QCoreApplication::processEvents();
 }
 

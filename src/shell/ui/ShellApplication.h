@@ -40,6 +40,8 @@ public:
     void setScreenshots(const QString &dir, const QString &user);
     // In screenshot mode: typed into the part search box before the main window is grabbed.
     void setScreenshotSearch(const QString &text) { m_screenshotSearch = text; }
+    // After the login: a picture of every window the menus open, into the directory (see WindowGallery).
+    void setGallery(const QString &dir) { m_galleryDir = dir; }
     // Opens the report project at its start-up stage; set before create().
     void setReportsStage(std::function<void(Session &)> stage) { m_reportsStage = std::move(stage); }
 
@@ -56,5 +58,6 @@ private:
     QString m_screenshotDir;
     QString m_screenshotUser;
     QString m_screenshotSearch;
+    QString m_galleryDir;
     std::function<void(Session &)> m_reportsStage;
 };

@@ -5,8 +5,10 @@
 #include "shell/Session.h"
 #include "shell/UserLevel.h"
 #include "shell/ViewOptions.h"
+#include "shell/ui/ColumnSizer.h"
 #include "shell/ui/Dialogs.h"
 #include "shell/ui/WaitWindow.h"
+#include "shell/ui/WindowManners.h"
 #include "store/OperationLog.h"
 #include "store/StoreError.h"
 
@@ -98,6 +100,10 @@ TformMain::TformMain(Session &session, Dialogs &dialogs, QWidget *parent)
 {
     setObjectName(QStringLiteral("formMain"));
     setWindowTitle(session.windowCaption);
+    // Made once at start-up, so every window of the program opens and takes keys alike.
+    WindowManners::install();
+    // Column widths the user sets are written back with the rest of the configuration at exit.
+    ColumnSizer::keepWidthsIn(&session.config);
     // The tool bars' own menu would let a user show a tool bar his level hides.
     setContextMenuPolicy(Qt::NoContextMenu);
     buildActions();
@@ -109,7 +115,11 @@ TformMain::TformMain(Session &session, Dialogs &dialogs, QWidget *parent)
     attachOwnActions();
 }
 
-TformMain::~TformMain() { delete m_wait; }
+TformMain::~TformMain()
+{
+    delete m_wait;
+    ColumnSizer::keepWidthsIn(nullptr);
+}
 
 void TformMain::buildActions()
 {
@@ -188,8 +198,10 @@ void TformMain::buildWorkArea()
     auto *vertical = new QSplitter(Qt::Vertical, this);
     vertical->setObjectName(QStringLiteral("splitterMain"));
     auto *top = new QSplitter(Qt::Horizontal, vertical);
+    top->setObjectName(QStringLiteral("splitterTop"));
     m_search = area(QStringLiteral(" Поиск "), QStringLiteral("groupSearch"), top);
     auto *middle = new QSplitter(Qt::Vertical, top);
+    middle->setObjectName(QStringLiteral("splitterPrices"));
     m_ownStock
         = area(QStringLiteral(" Цены и наличие - наш склад "), QStringLiteral("groupOwnStock"), middle);
     m_supplierPrice
@@ -204,6 +216,9 @@ void TformMain::buildWorkArea()
     m_basket = area(QStringLiteral(" Корзина заказа "), UserLevel::panelPreorder, vertical);
     vertical->setStretchFactor(0, 3);
     vertical->setStretchFactor(1, 1);
+    // At 1366x768 the basket keeps room for its header and about six lines.
+    vertical->setSizes({400, 250});
+    m_splitters = {vertical, top, middle};
     setCentralWidget(vertical);
 }
 

@@ -119,6 +119,7 @@ private:
     QHash<QString, QPointer<QAction>> m_followed;
     QList<QMenu *> m_menus;
     QList<QToolBar *> m_toolBars;
+    QList<QSplitter *> m_splitters; // their positions are kept in the configuration
     QGroupBox *m_search = nullptr;
     QGroupBox *m_ownStock = nullptr;
     QGroupBox *m_supplierPrice = nullptr;

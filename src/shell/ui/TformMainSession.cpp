@@ -11,7 +11,12 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QSplitter>
 #include <QLabel>
+
+namespace {
+QString splitterKey(const QSplitter *splitter) { return QStringLiteral("Splitters.") + splitter->objectName(); }
+} // namespace
 
 void TformMain::startSession(const Login::User &user, const std::function<void(const QString &)> &progress)
 {
@@ -35,6 +40,12 @@ void TformMain::startSession(const Login::User &user, const std::function<void(c
         if (name == ViewOptions::priceAction && !m_session.may(name))
             stored = false;
         restoreViewOption(action(name), stored);
+    }
+
+    for (QSplitter *splitter : std::as_const(m_splitters)) {
+        const QByteArray state = QByteArray::fromBase64(config.value(splitterKey(splitter)).toByteArray());
+        if (!state.isEmpty())
+            splitter->restoreState(state);
     }
 
     m_session.searchHistory = config.searchHistory();
@@ -120,6 +131,8 @@ void TformMain::finishSession()
     }
     Config &config = s.config;
     config.setSearchHistory(s.searchHistory);
+    for (const QSplitter *splitter : std::as_const(m_splitters))
+        config.setValue(splitterKey(splitter), QString::fromLatin1(splitter->saveState().toBase64()));
     config.setValue(ConfigKey::AppUser, s.loginName());
     // DBPath is written back as it was read; a configuration without it keeps meaning the program
     // directory wherever that is moved.

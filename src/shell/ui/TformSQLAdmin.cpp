@@ -1,13 +1,17 @@
 #include "shell/ui/TformSQLAdmin.h"
 
 #include "shell/SqlConsole.h"
+#include "shell/Regional.h"
 #include "shell/SqlConsoleModel.h"
+#include "shell/ui/ColumnSizer.h"
 #include "store/StoreError.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSplitter>
@@ -26,6 +30,7 @@ TformSQLAdmin::TformSQLAdmin(const StoreConfig &config, const QString &level, QS
     , m_editor(new QPlainTextEdit(this))
     , m_log(new QTextEdit(this))
     , m_grid(new QTableView(this))
+    , m_rowCount(new QLabel(this))
 {
     setObjectName(QStringLiteral("TformSQLAdmin"));
     setWindowTitle(QStringLiteral("SQL Admin"));
@@ -68,10 +73,14 @@ TformSQLAdmin::TformSQLAdmin(const StoreConfig &config, const QString &level, QS
     m_grid->setModel(m_model);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
+    // Any query's columns: none is known to hold names, so every column fits its content.
+    new ColumnSizer(m_grid);
+    m_rowCount->setObjectName(QStringLiteral("labelRowCount"));
     split->addWidget(m_log);
     split->addWidget(m_grid);
     split->setStretchFactor(1, 3);
     rl->addWidget(split);
+    rl->addWidget(m_rowCount);
 
     auto *outer = new QSplitter(Qt::Vertical, this);
     outer->addWidget(query);
@@ -84,6 +93,23 @@ TformSQLAdmin::TformSQLAdmin(const StoreConfig &config, const QString &level, QS
     connect(m_model, &SqlConsoleModel::fetchFailed, this, [this](const QString &message) {
         appendLog(QStringLiteral("ERROR: ") + message, true);
     });
+    connect(m_model, &SqlConsoleModel::fetched, this, &TformSQLAdmin::showRowCount);
+}
+
+void TformSQLAdmin::showRowCount()
+{
+    if (m_model->columnCount() == 0) {
+        m_rowCount->clear();
+        return;
+    }
+    // The grid reads the rows as it is scrolled: until the end is reached the count is what was read.
+    const QString rows = Regional::formatCount(m_model->rowCount());
+    if (m_model->truncated())
+        m_rowCount->setText(QStringLiteral("Строк: первые %1").arg(rows));
+    else if (m_model->canFetchMore())
+        m_rowCount->setText(QStringLiteral("Строк: %1 и далее").arg(rows));
+    else
+        m_rowCount->setText(QStringLiteral("Строк: %1").arg(rows));
 }
 
 TformSQLAdmin::~TformSQLAdmin() = default;
@@ -138,7 +164,8 @@ void TformSQLAdmin::actExecute()
         hideWait();
         appendLog(QStringLiteral("Ok"));
         if (m_model->truncated())
-            appendLog(QStringLiteral("Показаны первые %1 строк; «Экспорт ТХТ» выгрузит все").arg(SqlConsoleModel::MaxRows));
+            appendLog(QStringLiteral("Показаны первые %1 строк; «Экспорт ТХТ» выгрузит все")
+                          .arg(Regional::formatCount(SqlConsoleModel::MaxRows)));
     } else {
         hideWait();
         appendLog(QStringLiteral("ERROR: ") + o.error, true);
@@ -176,6 +203,7 @@ void TformSQLAdmin::actExportTxt()
     try {
         m_console->exportText(m_lastStatement, file);
         hideWait();
+        appendLog(QStringLiteral("Записан файл ") + QDir::toNativeSeparators(file));
     } catch (const StoreError &e) {
         hideWait();
         appendLog(QStringLiteral("ERROR: ") + e.message(), true);

@@ -5,6 +5,7 @@
 #include <memory>
 
 class QAction;
+class QLabel;
 class QPlainTextEdit;
 class QTableView;
 class QTextEdit;
@@ -34,6 +35,7 @@ public:
     QPlainTextEdit *editor() const { return m_editor; }
     QTextEdit *log() const { return m_log; }
     QTableView *grid() const { return m_grid; }
+    QLabel *rowCountLabel() const { return m_rowCount; }
     QAction *action(const QString &objectName) const;
 
     void actExecute();
@@ -49,6 +51,7 @@ private:
     void appendLog(const QString &text, bool error = false);
     void showWait(const QString &text);
     void hideWait();
+    void showRowCount();
 
     std::unique_ptr<SqlConsole> m_console;
     SqlConsoleModel *m_model;
@@ -58,4 +61,5 @@ private:
     QPlainTextEdit *m_editor;
     QTextEdit *m_log;
     QTableView *m_grid;
+    QLabel *m_rowCount;
 };

@@ -1,6 +1,7 @@
 #include "catalogue/cross/ui/CrossRowsEditor.h"
 
 #include "catalogue/cross/ShortNumber.h"
+#include "shell/ui/ColumnSizer.h"
 #include "shell/ui/Dialogs.h"
 #include "store/Schema.h"
 #include "store/Store.h"
@@ -8,7 +9,6 @@
 #include "store/Transaction.h"
 
 #include <QAction>
-#include <QHeaderView>
 #include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -104,8 +104,9 @@ CrossRowsEditor::CrossRowsEditor(Store &store, Dialogs &dialogs, QWidget *parent
     , m_view(new QTableView(this))
 {
     m_model->setParent(this);
+    m_view->setObjectName(QStringLiteral("DBGridCross"));
     m_view->setModel(m_model);
-    m_view->horizontalHeader()->setStretchLastSection(true);
+    new ColumnSizer(m_view, {0});
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     auto *bar = new QToolBar(this);
     auto make = [&](const QString &text, const QString &tip) {

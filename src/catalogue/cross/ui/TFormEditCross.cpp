@@ -3,6 +3,7 @@
 #include "catalogue/cross/CrossMerge.h"
 #include "catalogue/cross/CrossNumbers.h"
 #include "catalogue/cross/ui/CrossRowsEditor.h"
+#include "shell/ui/ColumnSizer.h"
 #include "shell/ui/Dialogs.h"
 #include "store/StoreError.h"
 
@@ -10,7 +11,6 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -33,7 +33,8 @@ TFormEditCross::TFormEditCross(Store &store, Dialogs &dialogs, QWidget *parent)
     setWindowTitle(QStringLiteral("Добавление новых замен"));
     setModal(true);
     m_lower->setHorizontalHeaderLabels({QStringLiteral("Код товара"), QStringLiteral("Короткий номер"), QStringLiteral("# связи")});
-    m_lower->horizontalHeader()->setStretchLastSection(true);
+    m_lower->setObjectName(QStringLiteral("DBGridExchange"));
+    new ColumnSizer(m_lower, {0});
     m_lower->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setSelectionMode(QAbstractItemView::MultiSelection);
     m_current->setReadOnly(true);
@@ -95,7 +96,9 @@ void TFormEditCross::setup(const CrossConflict &conflict)
         const CrossExchangeRow &r = conflict.rows[i];
         m_lower->setItem(i, 0, new QTableWidgetItem(r.partNumber));
         m_lower->setItem(i, 1, new QTableWidgetItem(r.shortNumber));
-        m_lower->setItem(i, 2, new QTableWidgetItem(r.group));
+        auto *group = new QTableWidgetItem(r.group);
+        group->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        m_lower->setItem(i, 2, group);
     }
     try {
         m_last->setValue(int(qMin<qint64>(CrossNumbers::last(m_store), CrossNumbers::Highest)));

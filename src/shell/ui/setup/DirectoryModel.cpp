@@ -5,7 +5,10 @@
 #include "store/Schema.h"
 #include "store/Store.h"
 
+#include <QScopedValueRollback>
 #include <QSqlError>
+#include <QSqlField>
+#include <QSqlIndex>
 #include <QSqlRecord>
 
 DirectoryModel::DirectoryModel(Store &store, const QString &table, QObject *parent)
@@ -21,6 +24,30 @@ DirectoryModel::DirectoryModel(Store &store, const QString &table, QObject *pare
         setHeaderData(i, Qt::Horizontal, Schema::label(table, record().fieldName(i)));
     if (t && t->primaryIndex() && column(t->primaryIndex()->fields.first()) >= 0)
         setSort(column(t->primaryIndex()->fields.first()), Qt::AscendingOrder);
+    // Rows are written and deleted by their key where the table has one: the grid shows some columns in
+    // another form than the store holds them, and a relation shows a name in place of its code.
+    if (t && t->primaryIndex()) {
+        QSqlIndex key(storeName(table), t->primaryIndex()->name);
+        for (const QString &field : t->primaryIndex()->fields)
+            if (const int c = column(field); c >= 0)
+                key.append(record().field(c));
+        if (key.count() == t->primaryIndex()->fields.size())
+            setPrimaryKey(key);
+    }
+}
+
+bool DirectoryModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    // The model remembers the row as the store holds it before the first change (what it is found by
+    // when written), reading it through data().
+    const QScopedValueRollback raw(m_raw, true);
+    return setStoreData(index, value, role);
+}
+
+bool DirectoryModel::removeRows(int row, int count, const QModelIndex &parent)
+{
+    const QScopedValueRollback raw(m_raw, true);
+    return QSqlRelationalTableModel::removeRows(row, count, parent);
 }
 
 QString DirectoryModel::storeName(const QString &name) const
@@ -58,12 +85,43 @@ const ColumnDef *columnDef(const QString &table, const QString &field)
     const TableDef *t = Schema::table(table);
     return t ? t->column(field) : nullptr;
 }
+
+bool isNumber(ColumnType type)
+{
+    switch (type) {
+    case ColumnType::Short:
+    case ColumnType::Long:
+    case ColumnType::AutoInc:
+    case ColumnType::Integer:
+    case ColumnType::Money:
+    case ColumnType::Float: return true;
+    default: return false;
+    }
+}
 } // namespace
+
+QList<int> DirectoryModel::textColumns() const
+{
+    // Codes and short texts (a warehouse ID, a bank's MFO) fit their content; a city's name is 15 wide.
+    constexpr int shortestName = 15;
+    QList<int> texts;
+    for (int i = 0; i < record().count(); ++i) {
+        const ColumnDef *c = columnDef(m_table, record().fieldName(i));
+        if (relation(i).isValid() || (c && c->type == ColumnType::Memo)
+            || (c && c->type == ColumnType::Text && c->width >= shortestName))
+            texts << i;
+    }
+    return texts;
+}
 
 QVariant DirectoryModel::data(const QModelIndex &index, int role) const
 {
+    if (m_raw)
+        return QSqlRelationalTableModel::data(index, role);
     const ColumnDef *c = columnDef(m_table, record().fieldName(index.column()));
     const bool related = relation(index.column()).isValid();
+    if (role == Qt::TextAlignmentRole && c && !related && isNumber(c->type))
+        return int(Qt::AlignRight | Qt::AlignVCenter);
     if (c && !related && c->type == ColumnType::Logical) {
         if (role == Qt::CheckStateRole)
             return QSqlRelationalTableModel::data(index, Qt::EditRole).toBool() ? Qt::Checked : Qt::Unchecked;
@@ -80,7 +138,7 @@ QVariant DirectoryModel::data(const QModelIndex &index, int role) const
     return QSqlRelationalTableModel::data(index, role);
 }
 
-bool DirectoryModel::setData(const QModelIndex &index, const QVariant &value, int role)
+bool DirectoryModel::setStoreData(const QModelIndex &index, const QVariant &value, int role)
 {
     const QString field = record().fieldName(index.column());
     const ColumnDef *c = columnDef(m_table, field);

@@ -7,7 +7,7 @@
 class Store;
 
 // A directory table edited in a grid of the settings dialog: captions from the schema, money shown in
-// hryvnias, logical columns as check boxes, empty text stored as NULL, chosen columns upper-cased.
+// hryvnias, numbers right-aligned, logical columns as check boxes, empty text stored as NULL, chosen columns upper-cased.
 // Changes are kept until submitAll() (the navigator's "save").
 class DirectoryModel : public QSqlRelationalTableModel
 {
@@ -23,15 +23,21 @@ public:
     void setUpperCaseColumns(const QStringList &columns) { m_upper = columns; }
     // The row's values as the store holds them (money as ten-thousandths), without display formatting.
     QSqlRecord storeRecord(int row) const;
+    // The columns of names and free text (and of names a relation shows), which share a grid's width.
+    QList<int> textColumns() const;
     // The message of the last failed submit, as the store describes it.
     QString errorText() const;
 
     QVariant data(const QModelIndex &index, int role) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role) override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool removeRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
 
 private:
+    bool setStoreData(const QModelIndex &index, const QVariant &value, int role);
     Store &m_store;
     QString m_table;
     QStringList m_upper;
+    // Set while the base model reads rows as the store holds them (no display forms).
+    mutable bool m_raw = false;
 };

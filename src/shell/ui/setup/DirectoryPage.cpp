@@ -1,5 +1,6 @@
 #include "shell/ui/setup/DirectoryPage.h"
 
+#include "shell/ui/ColumnSizer.h"
 #include "shell/ui/Dialogs.h"
 #include "shell/ui/setup/DirectoryModel.h"
 #include "store/Schema.h"
@@ -45,6 +46,7 @@ DirectoryPage::DirectoryPage(DirectoryModel *model, Dialogs &dialogs, QWidget *p
 {
     m_model->setParent(this);
     m_grid = new QTableView(this);
+    m_grid->setObjectName(QStringLiteral("DBGrid") + m_model->tableName());
     m_grid->setModel(m_model);
     m_grid->setItemDelegate(new WidthDelegate(m_model, m_grid));
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -52,7 +54,7 @@ DirectoryPage::DirectoryPage(DirectoryModel *model, Dialogs &dialogs, QWidget *p
     m_grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                             | QAbstractItemView::AnyKeyPressed);
     m_grid->verticalHeader()->hide();
-    m_grid->horizontalHeader()->setStretchLastSection(true);
+    new ColumnSizer(m_grid, m_model->textColumns());
 
     m_buttons = new QHBoxLayout;
     m_add = new QPushButton(QStringLiteral("Добавить"), this);
@@ -102,6 +104,10 @@ void DirectoryPage::removeCurrent()
     const QModelIndex i = m_grid->currentIndex();
     if (!i.isValid())
         return;
+    if (const QString refused = m_deleteCheck ? m_deleteCheck(i.row()) : QString(); !refused.isEmpty()) {
+        m_dialogs.warning(this, refused);
+        return;
+    }
     if (!m_dialogs.question(this, QStringLiteral("Удалить запись?")))
         return;
     m_model->removeRow(i.row());

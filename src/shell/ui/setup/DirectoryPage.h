@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 
 class Dialogs;
 class DirectoryModel;
@@ -32,6 +33,8 @@ public:
     void reload();
     // Hides the navigator and makes the grid read-only.
     void setReadOnly(bool readOnly);
+    // Says why a row may not be deleted (empty: it may); a refusal is shown instead of the question.
+    void setDeleteCheck(std::function<QString(int row)> check) { m_deleteCheck = std::move(check); }
 
 signals:
     // Before the changes are written: editors outside the grid hand over what was typed.
@@ -43,4 +46,5 @@ private:
     QTableView *m_grid = nullptr;
     QHBoxLayout *m_buttons = nullptr;
     QPushButton *m_add = nullptr, *m_delete = nullptr, *m_edit = nullptr, *m_save = nullptr, *m_cancel = nullptr;
+    std::function<QString(int row)> m_deleteCheck;
 };

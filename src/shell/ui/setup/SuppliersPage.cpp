@@ -1,8 +1,10 @@
 #include "shell/ui/setup/SuppliersPage.h"
 
+#include "shell/setup/SupplierUse.h"
 #include "shell/ui/setup/DirectoryModel.h"
 #include "shell/ui/setup/DirectoryPage.h"
 #include "store/Schema.h"
+#include "store/StoreError.h"
 
 #include <QCheckBox>
 #include <QDataWidgetMapper>
@@ -32,6 +34,18 @@ SuppliersPage::SuppliersPage(Store &store, Dialogs &dialogs, QWidget *parent)
     m_model->setUpperCaseColumns({QStringLiteral("SUPPLIER")});
     m_directory = new DirectoryPage(m_model, dialogs, this);
     m_directory->grid()->hide(); // the list and the fields below stand in for the grid
+    m_directory->setDeleteCheck([this, &store](int row) {
+        const auto text = [this, row](const char *column) {
+            return m_model->index(row, m_model->column(QString::fromLatin1(column))).data().toString();
+        };
+        const QString code = text("SUPPLIER"), name = text("NAME");
+        try {
+            const QStringList uses = SupplierUse::uses(store, code);
+            return uses.isEmpty() ? QString() : SupplierUse::refusedText(name.isEmpty() ? code : name, uses);
+        } catch (const StoreError &e) {
+            return e.message();
+        }
+    });
 
     m_list = new QListView(this);
     m_list->setObjectName(QStringLiteral("supplierList"));

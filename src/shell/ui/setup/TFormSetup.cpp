@@ -2,6 +2,7 @@
 
 #include "shell/setup/Firms.h"
 #include "shell/ui/Dialogs.h"
+#include "shell/ui/WindowManners.h"
 #include "shell/ui/setup/DirectoryModel.h"
 #include "shell/ui/setup/DirectoryPage.h"
 #include "shell/ui/setup/FirmFieldsPage.h"
@@ -107,6 +108,9 @@ TFormSetup::TFormSetup(Store &store, const ActingUser &user, Dialogs &dialogs, Q
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setDefault(true);
+    // The captions the users know, whatever language Qt's own buttons speak.
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancel"));
     // "&Help" is there as users know it; the program has no help file.
     buttons->addButton(QStringLiteral("&Help"), QDialogButtonBox::HelpRole);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -114,6 +118,13 @@ TFormSetup::TFormSetup(Store &store, const ActingUser &user, Dialogs &dialogs, Q
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_tabs, 1);
     layout->addWidget(buttons);
+    // Closing drops what was not saved (hideEvent), so a window with edits asks first.
+    WindowManners::closeOnEscape(this, m_dialogs, [this] {
+        bool unsaved = m_common->editing() || m_parameters->editing() || m_users->editing();
+        for (DirectoryPage *p : {m_suppliers, m_cars, m_sklady, m_regions, m_owners, m_cities})
+            unsaved = unsaved || p->model()->isDirty();
+        return unsaved;
+    });
 }
 
 QWidget *TFormSetup::buildSuppliers()

@@ -1,6 +1,7 @@
 #include "shell/ui/setup/UsersPage.h"
 
 #include "shell/UserLevel.h"
+#include "shell/ui/ColumnSizer.h"
 #include "shell/ui/Dialogs.h"
 #include "store/Schema.h"
 #include "store/StoreError.h"
@@ -48,9 +49,7 @@ UsersPage::UsersPage(Store &store, const QString &loginName, const QString &logi
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->verticalHeader()->hide();
-    m_grid->horizontalHeader()->setStretchLastSection(true);
-    m_grid->setColumnWidth(0, 140);
-    m_grid->setColumnWidth(1, 260);
+    new ColumnSizer(m_grid, {1});
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
         if (!m_editing)
             showCurrent();
@@ -116,6 +115,19 @@ UsersPage::UsersPage(Store &store, const QString &loginName, const QString &logi
     reload();
 }
 
+namespace {
+
+// The letter the store keeps, with the name of the level beside it: "D — Директор".
+QString levelText(const QString &letter)
+{
+    for (const auto &[l, name] : UserAccounts::levels())
+        if (l == letter)
+            return QStringLiteral("%1 — %2").arg(letter, name);
+    return letter;
+}
+
+} // namespace
+
 void UsersPage::reload()
 {
     const QString keep = m_editing ? m_editedName : currentName();
@@ -130,7 +142,8 @@ void UsersPage::reload()
     int current = 0;
     for (int i = 0; i < m_users.size(); ++i) {
         const UserRecord &u = m_users[i];
-        m_model->appendRow({new QStandardItem(u.name), new QStandardItem(u.fln), new QStandardItem(u.level)});
+        m_model->appendRow(
+            {new QStandardItem(u.name), new QStandardItem(u.fln), new QStandardItem(levelText(u.level))});
         if (u.name == keep)
             current = i;
     }
