@@ -113,13 +113,14 @@ x_login() {
     x_wait_window '^Detalix - '
 }
 
-# Clicks, with the mouse, the button or tab of the active window whose text is exactly TEXT.
+# Clicks, with the mouse, the button (tab, combo box) of the active window whose text is exactly TEXT, or
+# whose action or object name is NAME when given (tool bars of two panes often share captions).
 x_click() {
-    local text=$1 kind=${2:-button} rect n
+    local text=$1 kind=${2:-button} name=${3:-} rect n
     for n in $(seq 25); do
-        rect=$(x_probe | awk -F'\t' -v t="$text" -v k="$kind" '
+        rect=$(x_probe | awk -F'\t' -v t="$text" -v k="$kind" -v nm="$name" '
             $1 == "window" { inActive = ($5 == "active") }
-            inActive && $1 == k && $2 == t && $4 != "disabled" { print $3; exit }')
+            inActive && $1 == k && $2 == t && $4 != "disabled" && (nm == "" || $5 == nm) { print $3; exit }')
         [ -n "$rect" ] && break
         sleep 0.2
     done
@@ -171,4 +172,20 @@ x_quit() {
     done
     echo "FAIL: the program did not end after Alt+F4" >&2
     return 1
+}
+
+# Opens a menu of the main window with the mouse and clicks its item.
+x_menu() {
+    local title=$1 item=$2 rect n
+    x_click "$title" menu
+    for n in $(seq 25); do
+        rect=$(x_probe | awk -F'\t' -v t="$item" '$1 == "menuitem" && $2 == t && $4 == "enabled" { print $3; exit }')
+        [ -n "$rect" ] && break
+        sleep 0.2
+    done
+    [ -n "$rect" ] || { echo "FAIL: no enabled item '$item' in the menu '$title'" >&2; return 1; }
+    local x y w h
+    IFS=, read -r x y w h <<<"$rect"
+    xdotool mousemove --sync $((x + w / 2)) $((y + h / 2)) click 1
+    sleep 0.4
 }

@@ -4,19 +4,24 @@
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
+#include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QSaveFile>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTableView>
 #include <QTimer>
+#include <QToolButton>
 #include <QWidget>
 
 namespace {
@@ -86,11 +91,37 @@ void describeView(QStringList &out, const QAbstractItemView *view)
     }
 }
 
+QString rectOnScreen(const QWidget *w, const QRect &r)
+{
+    const QPoint topLeft = w->mapToGlobal(r.topLeft());
+    return QStringLiteral("%1,%2,%3,%4").arg(topLeft.x()).arg(topLeft.y()).arg(r.width()).arg(r.height());
+}
+
 void describeWindow(QStringList &out, QWidget *window)
 {
     out << QStringLiteral("window\t%1\t%2\t%3\t%4")
                .arg(oneLine(window->windowTitle()), nameOf(window), geometry(window),
                     window->isActiveWindow() ? QStringLiteral("active") : QString());
+    // Menu titles and the items of an open menu, with their place, so a scenario can use them with the mouse.
+    if (auto *main = qobject_cast<QMainWindow *>(window); main && main->menuBar()) {
+        const QMenuBar *bar = main->menuBar();
+        for (QAction *a : bar->actions()) {
+            const QRect r = bar->actionGeometry(a);
+            if (a->isVisible() && !r.isEmpty())
+                out << QStringLiteral("menu\t%1\t%2\t%3")
+                           .arg(a->text().remove(QLatin1Char('&')), rectOnScreen(bar, r),
+                                a->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled"));
+        }
+    }
+    if (auto *menu = qobject_cast<QMenu *>(window)) {
+        for (QAction *a : menu->actions()) {
+            const QRect r = menu->actionGeometry(a);
+            if (a->isVisible() && !a->isSeparator() && !r.isEmpty())
+                out << QStringLiteral("menuitem\t%1\t%2\t%3")
+                           .arg(a->text().remove(QLatin1Char('&')), rectOnScreen(menu, r),
+                                a->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled"));
+        }
+    }
     if (auto *main = qobject_cast<QMainWindow *>(window); main && main->statusBar()) {
         QStringList parts{main->statusBar()->currentMessage()};
         for (const QLabel *label : main->statusBar()->findChildren<QLabel *>())
@@ -106,26 +137,34 @@ void describeWindow(QStringList &out, QWidget *window)
         if (label->isVisible() && !label->objectName().isEmpty() && label->window() == window)
             out << QStringLiteral("label\t%1\t%2").arg(label->objectName(), oneLine(label->text()));
     }
-    const auto globalRect = [](const QWidget *w, QRect r) {
-        const QPoint topLeft = w->mapToGlobal(r.topLeft());
-        return QStringLiteral("%1,%2,%3,%4").arg(topLeft.x()).arg(topLeft.y()).arg(r.width()).arg(r.height());
-    };
     const auto enabled = [](const QWidget *w) {
         return w->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled");
     };
     for (const QLineEdit *edit : window->findChildren<QLineEdit *>()) {
         if (edit->isVisible() && edit->window() == window)
             out << QStringLiteral("edit\t%1\t%2\t%3\t%4")
-                       .arg(nameOf(edit), globalRect(edit, edit->rect()), enabled(edit),
+                       .arg(nameOf(edit), rectOnScreen(edit, edit->rect()), enabled(edit),
                             oneLine(edit->text()));
     }
     // Buttons and tabs with their place on the screen, so a scenario can click them as a user does.
     for (const QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
-        if (button->isVisible() && button->window() == window && !button->text().isEmpty())
-            out << QStringLiteral("button\t%1\t%2\t%3")
-                       .arg(oneLine(button->text()).remove(QLatin1Char('&')),
-                            globalRect(button, button->rect()),
-                            button->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled"));
+        if (!button->isVisible() || button->window() != window || button->text().isEmpty())
+            continue;
+        // A tool bar button is known by its action's name; two panes often share a caption.
+        QString name = button->objectName();
+        if (const auto *tool = qobject_cast<const QToolButton *>(button); tool && tool->defaultAction())
+            name = tool->defaultAction()->objectName();
+        out << QStringLiteral("button\t%1\t%2\t%3\t%4")
+                   .arg(oneLine(button->text()).remove(QLatin1Char('&')),
+                        rectOnScreen(button, button->rect()),
+                        button->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled"), name);
+    }
+    for (const QComboBox *box : window->findChildren<QComboBox *>()) {
+        if (box->isVisible() && box->window() == window)
+            out << QStringLiteral("combo\t%1\t%2\t%3\t%4")
+                       .arg(oneLine(box->currentText()), rectOnScreen(box, box->rect()),
+                            box->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled"),
+                            nameOf(box));
     }
     for (const QTabBar *bar : window->findChildren<QTabBar *>()) {
         if (!bar->isVisible() || bar->window() != window)
@@ -133,7 +172,7 @@ void describeWindow(QStringList &out, QWidget *window)
         for (int i = 0; i < bar->count(); ++i)
             out << QStringLiteral("tab\t%1\t%2\t%3")
                        .arg(oneLine(bar->tabText(i)).remove(QLatin1Char('&')),
-                            globalRect(bar, bar->tabRect(i)),
+                            rectOnScreen(bar, bar->tabRect(i)),
                             i == bar->currentIndex() ? QStringLiteral("current") : QString());
     }
     for (const QAbstractScrollArea *area : window->findChildren<QAbstractScrollArea *>()) {
@@ -174,9 +213,10 @@ QString WindowProbe::describe()
     out << QStringLiteral("modal\t%1\t%2")
                .arg(modal ? oneLine(modal->windowTitle()) : QString(), modal ? nameOf(modal) : QString());
     const QWidget *focus = QApplication::focusWidget();
-    out << QStringLiteral("focus\t%1\t%2")
+    out << QStringLiteral("focus\t%1\t%2\t%3")
                .arg(focus ? nameOf(focus) : QString(),
-                    focus ? QString::fromLatin1(focus->metaObject()->className()) : QString());
+                    focus ? QString::fromLatin1(focus->metaObject()->className()) : QString(),
+                    focus ? rectOnScreen(focus, focus->rect()) : QString());
     for (QWidget *window : QApplication::topLevelWidgets()) {
         if (window->isVisible())
             describeWindow(out, window);
