@@ -9,6 +9,7 @@
 #include "shell/Config.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QColor>
 #include <QComboBox>
 #include <QLabel>
@@ -37,14 +38,19 @@ protected:
         });
         p->resize(1000, 600);
         p->show();
+        p->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(p.get()));
         return p;
     }
+    // Keys go where the X server sends them: to the focus widget, which for the editable number box is the
+    // combo box itself, not its inner line edit.
     void typeSearch(SearchPanel &p, const QString &text)
     {
         p.searchBox()->lineEdit()->clear();
         p.searchBox()->setFocus();
-        QTest::keyClicks(p.searchBox()->lineEdit(), text);
-        QTest::keyClick(p.searchBox()->lineEdit(), Qt::Key_Return);
+        ASSERT_EQ(QApplication::focusWidget(), p.searchBox());
+        QTest::keyClicks(QApplication::focusWidget(), text);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     }
     RecordingDialogs dialogs;
     Config config;
@@ -155,7 +161,10 @@ TEST_P(SearchPanelTest, EnterOnThePriceGridAsksForTheBasket)
     QSignalSpy spy(m.get(), &SearchPanel::basketRequested);
     typeSearch(*m, QStringLiteral("OC90"));
     m->priceView()->setFocus();
-    QTest::keyClick(m->priceView(), Qt::Key_Return);
+    // A release left over from Enter confirming another dialog asks for nothing; the press does.
+    QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(spy.size(), 0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     ASSERT_EQ(spy.size(), 1);
     EXPECT_EQ(spy.at(0).at(0).value<PriceRow>().partNumber, QStringLiteral("0 451 103 316"));
 
