@@ -35,7 +35,10 @@ QVariant OwnStockModel::data(const QModelIndex &index, int role) const
     case PartNumber: return l.partNumber;
     case Name: return l.partName;
     case Count: return Regional::formatCount(l.count);
-    case Where: return l.whereText();
+    case Where:
+        // Old boxes of a replaced number, shown under the number that replaced it.
+        return l.replacedBy.isEmpty() ? l.whereText()
+                                      : l.whereText() + QStringLiteral(" (заменен на ") + l.replacedBy + QLatin1Char(')');
     case Client: return l.clientName;
     case Supplier: return l.supplierName;
     default: return {};

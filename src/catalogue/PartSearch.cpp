@@ -1,5 +1,6 @@
 #include "catalogue/PartSearch.h"
 
+#include "catalogue/cross/Supersessions.h"
 #include "store/RetiredCross.h"
 #include "store/Schema.h"
 #include "store/SqlQuery.h"
@@ -115,6 +116,11 @@ QString OwnStockLine::whereText() const
     return UnitState::stockText(UnitState::State(state.at(0).toLatin1()));
 }
 
+QString SearchResult::markOf(const QString &variant) const
+{
+    return replacements.contains(variant) ? Supersessions::markText() : QString();
+}
+
 QString SearchResult::balloonText() const
 {
     if (variants.size() <= 1)
@@ -228,13 +234,38 @@ SearchResult PartSearch::findSpelled(Store &store, const QString &searchText)
         first = false;
     }
 
+    // A found number that was replaced leads to the end of its chain first: that is what is ordered now.
+    QStringList ahead;
+    const auto replaced = Supersessions::replacedByPrefix(store, searchText, VariantCap);
+    if (!replaced.isEmpty()) {
+        SqlQuery groupOf(store, QStringLiteral("SELECT CROSSNUMBER FROM \"cross\" WHERE PARTNUMBER = :p"));
+        for (const auto &link : replaced) {
+            groupOf.bind(QStringLiteral("p"), link.second).exec();
+            if (groupOf.next()) {
+                const QString c = groupOf.text(QStringLiteral("CROSSNUMBER"));
+                if (!c.isEmpty() && !ahead.contains(c))
+                    ahead << c;
+            }
+        }
+        for (const QString &c : std::as_const(ahead))
+            collected.removeAll(c);
+        collected = ahead + collected;
+    }
+
     SqlQuery live(store, QStringLiteral("SELECT 1 FROM price WHERE CROSSNUMBER = :c LIMIT 1"));
     for (const QString &c : collected) {
         if (c == RetiredCross::number())
             continue;
         live.bind(QStringLiteral("c"), c).exec();
-        if (live.next())
+        if (live.next()) {
             r.variants << c;
+            if (ahead.contains(c))
+                r.replacements << c;
+        }
+    }
+    if (r.variants.size() > VariantCap) {
+        r.variants.resize(VariantCap);
+        r.cut = true;
     }
     return r;
 }
@@ -280,5 +311,49 @@ QList<OwnStockLine> PartSearch::ownStock(Store &store, const QString &crossNumbe
         l.groupCode = q.text(QStringLiteral("GROUPCODE"));
         lines << l;
     }
+    appendReplacedStock(store, crossNumber, lines);
     return lines;
+}
+
+void PartSearch::appendReplacedStock(Store &store, const QString &crossNumber, QList<OwnStockLine> &lines)
+{
+    SqlQuery newer(store, QStringLiteral("SELECT r.OLDPART FROM crossreplace r, \"cross\" c "
+                                         "WHERE c.CROSSNUMBER = :c AND r.NEWPART = c.PARTNUMBER ORDER BY r.OLDPART"));
+    newer.bind(QStringLiteral("c"), crossNumber).exec();
+    QStringList parts;
+    while (newer.next())
+        parts << newer.text(QStringLiteral("OLDPART"));
+    if (parts.isEmpty())
+        return;
+    for (const QString &direct : QStringList(parts))
+        for (const QString &p : Supersessions::predecessors(store, direct))
+            if (!parts.contains(p))
+                parts << p;
+    const UnitState::StateSet &states = UnitState::ownStockInSearch();
+    // Units of an old number that still carry this variant's number are already listed above.
+    SqlQuery q(store, QStringLiteral(
+        "SELECT t.PARTNUMBER, t.PARTNAME, COUNT(*) AS CNT, t.STATE, c.NAME AS CLIENTNAME, s.NAME AS POSTAV, "
+        "t.SUPPLIER, t.GROUPCODE FROM skltovar t, clients c, supplier s "
+        "WHERE t.STATE IN (%1) AND t.PARTNUMBER = :p AND (t.CROSSNUMBER IS NULL OR t.CROSSNUMBER <> :c) "
+        "AND t.CLIENT_NR = c.ID AND t.SUPPLIER = s.SUPPLIER "
+        "GROUP BY t.PARTNUMBER, t.PARTNAME, t.STATE, c.NAME, s.NAME, t.SUPPLIER, t.GROUPCODE "
+        "ORDER BY t.STATE DESC, t.PARTNUMBER, c.NAME").arg(states.placeholders()));
+    for (const QString &p : std::as_const(parts)) {
+        const QString successor = Supersessions::chainAfter(store, p).value(0);
+        states.bind(q);
+        q.bind(QStringLiteral("p"), p).bind(QStringLiteral("c"), crossNumber).exec();
+        while (q.next()) {
+            OwnStockLine l;
+            l.partNumber = q.text(QStringLiteral("PARTNUMBER"));
+            l.partName = q.text(QStringLiteral("PARTNAME"));
+            l.count = int(q.integer(QStringLiteral("CNT")));
+            l.state = q.text(QStringLiteral("STATE"));
+            l.clientName = q.text(QStringLiteral("CLIENTNAME"));
+            l.supplierName = q.text(QStringLiteral("POSTAV"));
+            l.supplier = q.text(QStringLiteral("SUPPLIER"));
+            l.groupCode = q.text(QStringLiteral("GROUPCODE"));
+            l.replacedBy = successor;
+            lines << l;
+        }
+    }
 }

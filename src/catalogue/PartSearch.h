@@ -39,6 +39,7 @@ struct OwnStockLine
     QString supplierName;
     QString supplier;
     QString groupCode;
+    QString replacedBy; // for units of an older number of a replaced-by chain: the number that replaced it
 
     QString whereText() const; // "на складе", "на клиенте", "у партнера"
 };
@@ -53,8 +54,12 @@ struct SearchResult
     QStringList variants; // cross-reference numbers with live price rows, in the order found
     bool cut = false;     // the collection stopped at the variant cap
     Spelling spelling = Spelling::AsTyped;
+    // Variants reached through a replaced-by chain of a found number; they lead the list.
+    QStringList replacements;
 
     bool found() const { return !variants.isEmpty(); }
+    // "замена" for a variant reached through a replaced-by chain, else empty.
+    QString markOf(const QString &variant) const;
     // The found label: "Ok", "не найден", or how the number was respelled to be found.
     QString foundLabel() const;
     // The balloon shown at the variant list, or empty when there is at most one variant.
@@ -101,9 +106,11 @@ public:
     static PriceRow readPriceRow(const SqlQuery &query);
     static QString inStockCondition();
     // The shop's own units of a variant in the states the search shows, grouped by part, state, client and
-    // supplier, state descending ("S", "R", "P") as the grid lists them.
+    // supplier, state descending ("S", "R", "P") as the grid lists them. Units of older numbers replaced
+    // by a part of the variant follow, marked with their successor: the old boxes still fit.
     static QList<OwnStockLine> ownStock(Store &store, const QString &crossNumber);
 
 private:
     static SearchResult findSpelled(Store &store, const QString &searchText);
+    static void appendReplacedStock(Store &store, const QString &crossNumber, QList<OwnStockLine> &lines);
 };

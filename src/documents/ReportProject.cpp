@@ -40,6 +40,7 @@ QString ReportProject::locate(const QString &programDir, const QString &executab
                    << QDir(executableDir).filePath(QStringLiteral("../share/detalix/reports/") + fileName());
     candidates
         << QDir(QStringLiteral(DETALIX_SOURCE_DATA_DIR)).filePath(QStringLiteral("reports/") + fileName());
+    candidates << QStringLiteral("/usr/share/detalix/reports/") + fileName();
     for (const QString &c : candidates)
         if (QFileInfo(c).isFile())
             return QFileInfo(c).absoluteFilePath();

@@ -5,7 +5,9 @@
 #include "store/BulkStatement.h"
 #include "store/RetiredCross.h"
 
+#include "catalogue/cross/CrossHistory.h"
 #include "catalogue/cross/CrossNumbers.h"
+#include "catalogue/cross/CrossVetoes.h"
 #include "catalogue/cross/ShortNumber.h"
 #include "store/ChangeFeed.h"
 #include "store/PgCopy.h"
@@ -22,11 +24,14 @@
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStringEncoder>
 #include <algorithm>
 #include <deque>
 #include <memory>
+#include <optional>
 
 PriceImportListener::~PriceImportListener() = default;
+PriceLineSource::~PriceLineSource() = default;
 void PriceImportListener::state(const QString &) {}
 void PriceImportListener::progress(const PriceImportCounters &) {}
 void PriceImportListener::supplierAdded(const QString &) {}
@@ -217,6 +222,7 @@ public:
     std::deque<QVariantList> retiredKeys;
     bool retiredExhausted = false;
     ImportErrorLog log;
+    CrossVetoSet vetoes;
     std::unique_ptr<Transaction> tx;
     int inSlice = 0;
     qint64 currentLine = 0;
@@ -232,7 +238,8 @@ public:
 
     QVariant supNameValue, stampValue, dateBound, supplierValue;
     int partWidth = 0, groupWidth = 0, nameWidth = 0, whMax = 32767;
-    std::unique_ptr<Stmt> crossByPart, crossByShort, crossInsert, groupInsert, groupRead;
+    std::unique_ptr<Stmt> crossByPart, crossByShort, crossInsert, crossLogInsert, groupInsert, groupRead;
+    QVariant crossOrigin;
     std::unique_ptr<Stmt> priceUpdate, priceRefresh, priceReuse, priceInsert, priceInsertNew, retiredPick, crossMax, allocationLock;
     // While lines keep adding rows (a first load), the insert is tried before the update: one index
     // search a line instead of two. A key that exists switches back to update-first.
@@ -273,7 +280,27 @@ public:
         log.entry(code, l.number, l.raw);
     }
 
-    void openLog() { log.open(options.errorLog); }
+    void openLog()
+    {
+        log.open(options.errorLog);
+        vetoes.load(store);
+    }
+
+    // A link ruled out by a veto: the line still loads, under another number, and the log says why.
+    void logVeto(const CrossVeto &v, const UniLine &l)
+    {
+        QStringEncoder enc("windows-1251");
+        log.entry("0007", l.number, l.raw + " | " + QByteArray(enc(CrossVetoes::skippedLine(v))));
+    }
+
+    // Where a cross row the list added came from: the supplier and the date of the list.
+    void recordCross(const QString &part, const QString &cross)
+    {
+        if (crossOrigin.isNull())
+            crossOrigin = crossLogInsert->text((supplier + QLatin1Char(' ') + result.supplierName).left(60));
+        crossLogInsert->add(stampValue).addText(part).addText(cross).addText(QString(QLatin1Char(CrossLogEntry::PriceImport)))
+            .add(crossOrigin).add(dateBound).exec();
+    }
 
     void closeLog() { log.close(); }
 
@@ -320,7 +347,8 @@ public:
     // The lines the whole file holds, judged by the length of those read so far.
     qint64 expectedLines() const
     {
-        return QFileInfo(options.file).size() / qMax<qint64>(1, bytesSeen / qMax<qint64>(1, linesSeen));
+        const qint64 bytes = options.source ? options.source->expectedBytes() : QFileInfo(options.file).size();
+        return bytes / qMax<qint64>(1, bytesSeen / qMax<qint64>(1, linesSeen));
     }
 
     void sliceDone()
@@ -374,6 +402,9 @@ public:
             store, QStringLiteral("SELECT CROSSNUMBER FROM \"cross\" WHERE SHORTPARTNUMBER = ? ORDER BY CROSSNUMBER"));
         crossInsert = std::make_unique<Stmt>(
             store, QStringLiteral("INSERT INTO \"cross\" (PARTNUMBER, SHORTPARTNUMBER, CROSSNUMBER) VALUES (?, ?, ?)"));
+        crossLogInsert = std::make_unique<Stmt>(
+            store, QStringLiteral("INSERT INTO crosslog (CHANGED, PARTNUMBER, CROSSNUMBER, SOURCE, ORIGIN, ORIGINDATE) "
+                                  "VALUES (?, ?, ?, ?, ?, ?)"));
         groupInsert = std::make_unique<Stmt>(
             store, QStringLiteral("INSERT INTO groups (CODE, SUPPLIER, NAME, DISCOUNT) VALUES (?, ?, ?, ?) "
                                   "ON CONFLICT DO NOTHING"));
@@ -609,6 +640,13 @@ public:
         }
         if (cross.isEmpty()) {
             known.sort();
+            if (!vetoes.isEmpty())
+                known.removeIf([&](const QString &number) {
+                    const CrossVeto *v = vetoes.find(part, number);
+                    if (v)
+                        logVeto(*v, l);
+                    return v != nullptr;
+                });
             if (!known.isEmpty()) {
                 // No transaction stays open while the user thinks: the dialog may merge numbers.
                 flushPending();
@@ -620,6 +658,11 @@ public:
                 case CrossAnswer::Add:
                     cross = answer.crossNumber.isEmpty() ? known.first() : answer.crossNumber;
                     checkWidth(cross, QStringLiteral("cross"), QStringLiteral("CROSSNUMBER"));
+                    vetoes.load(store); // the dialog may have merged numbers, and vetoes follow merges
+                    if (const CrossVeto *v = vetoes.find(part, cross)) {
+                        logVeto(*v, l);
+                        cross = nextCross();
+                    }
                     break;
                 case CrossAnswer::New:
                     cross = nextCross();
@@ -645,6 +688,7 @@ public:
                 }
             } else {
                 crossInsert->addText(part).addText(shortNumber).addText(cross).exec();
+                recordCross(part, cross);
                 if (partFilter) {
                     partFilter->add(BulkStatement::utf8(part, hashBuffer));
                     shortFilter->add(BulkStatement::utf8(shortNumber, hashBuffer));
@@ -824,6 +868,13 @@ public:
             copy.end();
             store.execute(QStringLiteral("INSERT INTO \"cross\" (PARTNUMBER, SHORTPARTNUMBER, CROSSNUMBER) "
                                          "SELECT PARTNUMBER, SHORTPARTNUMBER, CROSSNUMBER FROM pg_temp.dx_stage_cross"));
+            SqlQuery(store, QStringLiteral("INSERT INTO crosslog (CHANGED, PARTNUMBER, CROSSNUMBER, SOURCE, ORIGIN, ORIGINDATE) "
+                                           "SELECT :t, PARTNUMBER, CROSSNUMBER, :s, :g, :d FROM pg_temp.dx_stage_cross"))
+                .bind(QStringLiteral("t"), QDateTime::currentDateTime())
+                .bind(QStringLiteral("s"), QString(QLatin1Char(CrossLogEntry::PriceImport)))
+                .bind(QStringLiteral("g"), (supplier + QLatin1Char(' ') + result.supplierName).left(60))
+                .bind(QStringLiteral("d"), options.priceDate)
+                .exec();
         }
         if (!pendingPrice.isEmpty()) {
             copy.begin(QStringLiteral("pg_temp.dx_stage_price"), (QStringLiteral("L, ") + priceColumns()).split(QStringLiteral(", ")));
@@ -1032,7 +1083,7 @@ public:
 PriceImportResult PriceImport::run(const PriceImportOptions &options)
 {
     m_cancel = false;
-    UniFileInfo info = inspect(m_store, options.file);
+    UniFileInfo info = options.source ? options.source->info() : inspect(m_store, options.file);
     Impl im(m_store, m_listener, m_cancel, options);
     im.map = info.warehouseMap;
     im.supplier = info.header.supplier;
@@ -1123,16 +1174,23 @@ PriceImportResult PriceImport::run(const PriceImportOptions &options)
     im.openLog();
     m_listener.state(QStringLiteral("Формирование новых данных"));
 
-    UniReader reader(options.file);
-    reader.open();
-    reader.readHeader();
+    std::optional<UniReader> reader;
+    if (!options.source) {
+        reader.emplace(options.file);
+        reader->open();
+        reader->readHeader();
+    }
+    const auto readLines = [&](const auto &onLine, const auto &progress, const std::atomic<bool> *cancel) {
+        return options.source ? options.source->readLines(onLine, progress, cancel)
+                              : reader->readLines(onLine, progress, cancel);
+    };
     try {
         im.batched = m_store.engine() == Engine::Postgres;
         if (im.batched)
             im.createStaging();
         im.beginSlice();
         std::vector<UniLine> buffer;
-        bool whole = reader.readLines(
+        bool whole = readLines(
             [&](const UniLine &l) {
                 if (im.batched) {
                     buffer.push_back(l);

@@ -52,9 +52,26 @@ struct UniFileInfo
     QVector<int> warehouseMap;    // nine entries: price column 0..8, or -1 when the field is ignored
 };
 
+// Where the data lines come from when the list is not a UNI file: a supplier's own layout, read through a
+// mapping into lines of the UNI fields, so that they go through the same rules as a UNI file's lines.
+class PriceLineSource
+{
+public:
+    virtual ~PriceLineSource();
+    // What the header of a UNI file would give: supplier, name, coefficient, warehouse map.
+    virtual UniFileInfo info() = 0;
+    // As UniReader::readLines; the lines' fields must be views into their own `raw`.
+    virtual bool readLines(const std::function<bool(const UniLine &)> &onLine,
+                           const std::function<void(qint64 lines, qint64 bytes, qint64 total)> &progress,
+                           const std::atomic<bool> *cancel) = 0;
+    // The bytes the data lines would take as a UNI file, estimated: sizes the look-up filter.
+    virtual qint64 expectedBytes() const = 0;
+};
+
 struct PriceImportOptions
 {
     QString file;
+    PriceLineSource *source = nullptr; // when set, the lines come from it and `file` names the list only
     QString supplierName;         // the window's supplier name (used when the supplier is new)
     Money coefficient;
     QDate priceDate;

@@ -22,6 +22,7 @@ AboutInfo AboutInfo::fromBuild(const QString &programDir, const QString &executa
         candidates << QDir(executableDir).filePath(name)
                    << QDir(executableDir).filePath(QStringLiteral("../share/detalix/") + name);
     candidates << QDir(QStringLiteral(DETALIX_SOURCE_DATA_DIR)).filePath(name);
+    candidates << QStringLiteral("/usr/share/detalix/") + name;
     for (const QString &c : candidates)
         if (QFileInfo(c).isFile()) {
             a.historyFile = QFileInfo(c).absoluteFilePath();

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 ProgramDir::ProgramDir(QString path)
     : m_path(QDir::cleanPath(QFileInfo(path).absoluteFilePath()))
@@ -17,6 +18,11 @@ ProgramDir ProgramDir::resolve(const QString &homeOption, const QString &executa
     const QString env = qEnvironmentVariable("DETALIX_HOME");
     if (!env.isEmpty())
         return ProgramDir(env);
+    // An installed program's directory is shared and read-only: each user's shop lives in his own data
+    // directory (~/.local/share/detalix).
+    if (!executableDir.isEmpty() && QFileInfo(QDir(executableDir).filePath(QStringLiteral("../share/detalix"))).isDir())
+        return ProgramDir(QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+                              .filePath(QStringLiteral("detalix")));
     return ProgramDir(executableDir);
 }
 

@@ -19,6 +19,8 @@ const Row table[] = {
      "actionCrossing basket"},
     {"DA", "actionPriceFieldPrice actExportGroup groupsEdit usersAll usersAddDelete"},
     {"DA", "actionReportsLostDemand"},
+    {"DA", "crossVeto"},
+    {"MDA", "crossSupersede"},
     {"BDA",
      "actionPostuplenie actionVozvrat actionOplPostav actionBuhRashod "
      "actExportPrihNakl actExportPrihNaklShortR actExportPrihNaklShortN actExportRashNaklAll "

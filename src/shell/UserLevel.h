@@ -46,6 +46,8 @@ inline const QString passwordWithoutOld = QStringLiteral("passwordWithoutOld"); 
 inline const QString discountAboveCap = QStringLiteral("discountAboveCap"); // client discount above the cap
 inline const QString fullSupplierDiscount = QStringLiteral("fullSupplierDiscount"); // all groups at once
 inline const QString paymentDelete = QStringLiteral("paymentDelete"); // deleting a recorded payment
+inline const QString crossVeto = QStringLiteral("crossVeto"); // ruling a cross link out, lifting the ruling
+inline const QString crossSupersede = QStringLiteral("crossSupersede"); // entering a replaced-by link
 } // namespace Right
 
 } // namespace UserLevel

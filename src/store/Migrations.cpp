@@ -1,5 +1,6 @@
 #include "store/Migrations.h"
 
+#include "store/CrossLinkTables.h"
 #include "store/KeyCounters.h"
 #include "store/Schema.h"
 #include "store/SqlQuery.h"
@@ -53,11 +54,24 @@ const std::vector<std::function<void(Store &)>> &migrations()
             if (!exists(store, store.dialect().tableExistsQuery(), QStringLiteral("ekkacheque")))
                 Migrations::createTable(store, QStringLiteral("ekkacheque"));
         },
+        CrossLinkTables::install, // 7: where cross links came from, vetoed links, replaced-by chains
+        [](Store &store) {       // 8: the mappings of suppliers' own price list layouts
+            if (!exists(store, store.dialect().tableExistsQuery(), QStringLiteral("priceprofile")))
+                Migrations::createTable(store, QStringLiteral("priceprofile"));
+        },
     };
     return all;
 }
 
+Migrations::BeforeUpgrade &beforeUpgrade()
+{
+    static Migrations::BeforeUpgrade hook;
+    return hook;
+}
+
 } // namespace
+
+void Migrations::setBeforeUpgrade(BeforeUpgrade hook) { beforeUpgrade() = std::move(hook); }
 
 int Migrations::latestVersion() { return int(migrations().size()); }
 
@@ -81,6 +95,8 @@ void Migrations::apply(Store &store)
                                         "программа знает %2)")
                              .arg(current)
                              .arg(latestVersion()));
+    if (current >= 1 && current < latestVersion() && beforeUpgrade())
+        beforeUpgrade()(store, current);
     for (int v = current + 1; v <= latestVersion(); ++v) {
         Transaction tx(store);
         migrations()[std::size_t(v - 1)](store);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 class Store;
 
@@ -16,6 +17,10 @@ public:
     static int latestVersion();
     static int currentVersion(Store &store); // 0 for a store without the version table
     static void apply(Store &store);
+    // Called before the first step that upgrades a store already in use (never for a new one), with the
+    // version it stands at: the programs take a backup there. Throwing stops the upgrade untouched.
+    using BeforeUpgrade = std::function<void(Store &store, int fromVersion)>;
+    static void setBeforeUpgrade(BeforeUpgrade hook);
     static void createTable(Store &store, const QString &table);
     static void addColumnIfMissing(Store &store, const QString &table, const QString &column);
     // Brings the column checks (text widths, number ranges) of an existing table in line with Schema:

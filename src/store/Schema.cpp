@@ -286,6 +286,38 @@ std::vector<TableDef> buildTables()
           col("SUMMA", T::Money, "Сумма"), text("RECEIPT", 20, "Чек ККМ"), text("ANSWER", 60, "Ответ ЭККА")},
          {primary("I_CHEQUE_NR", "CHEQUE_NR")}});
 
+    // Where each link of `cross` came from, one row per change: the dictionary keeps its own layout.
+    t.push_back({QStringLiteral("crosslog"),
+                 {col("RECNO", T::AutoInc), col("CHANGED", T::Timestamp, "Изменено", true),
+                  req("PARTNUMBER", 22, "Код товара"), text("CROSSNUMBER", 10, "Номер замены"),
+                  text("OLDCROSS", 10, "Прежний номер"), req("SOURCE", 1, "Источник"),
+                  text("ORIGIN", 60, "Откуда"), col("ORIGINDATE", T::Date, "Дата источника"),
+                  text("USERNAME", 10, "Пользователь")},
+                 {primary("I_RECNO", "RECNO"), secondary("I_PARTNUMBER", "PARTNUMBER;RECNO")}});
+    // Links a director or administrator ruled out for good: the part never rejoins the group, whose number
+    // follows the group through merges.
+    t.push_back({QStringLiteral("crossveto"),
+                 {req("PARTNUMBER", 22, "Код товара"), req("CROSSNUMBER", 10, "Номер замены"),
+                  text("MOVEDTO", 10, "Перенесен в"), req("REASON", 60, "Причина"),
+                  text("USERNAME", 10, "Пользователь"), col("VETOED", T::Timestamp, "Запрещено", true)},
+                 {primary("I_PARTNUMBER", "PARTNUMBER;CROSSNUMBER"), secondary("I_CROSSNUMBER", "CROSSNUMBER")}});
+    // One-way replacement of a part number by its successor; chains never close into a cycle.
+    t.push_back({QStringLiteral("crossreplace"),
+                 {req("OLDPART", 22, "Старый номер"), req("OLDSHORT", 22, "Короткий номер"),
+                  req("NEWPART", 22, "Новый номер"), col("REPLACED", T::Date, "Дата замены"),
+                  text("SOURCE", 60, "Источник"), text("USERNAME", 10, "Пользователь"),
+                  col("ENTERED", T::Timestamp, "Внесено", true)},
+                 {primary("I_OLDPART", "OLDPART"), secondary("I_OLDSHORT", "OLDSHORT"),
+                  secondary("I_NEWPART", "NEWPART")}});
+
+    // The mapping of a supplier's own price list layout onto the price fields, kept per supplier so that the
+    // next list of the same layout loads without questions. The mapping itself is one JSON text: it is read
+    // and written whole, never searched.
+    t.push_back({QStringLiteral("priceprofile"),
+                 {req("NAME", 30, "Профиль"), req("SUPPLIER", 5, "Поставщик"), col("SETTINGS", T::Memo, "Настройка"),
+                  col("CHANGED", T::Timestamp, "Изменён")},
+                 {primary("I_NAME", "NAME")}});
+
     t.push_back({QStringLiteral("settings"), firmColumns(), {}});
     t.push_back({QStringLiteral("owners"), firmColumns(), {}});
     return t;

@@ -249,7 +249,7 @@ TEST_P(Wiring, ExchangeWindowsAndTheCrossPanel)
     action("actionCross")->trigger();
     EXPECT_TRUE(cross->isVisible());
     typeSearch(QStringLiteral("oc 90"));
-    EXPECT_EQ(cross->editor()->number(), subsystems->searchPanel()->priceModel()->variant());
+    EXPECT_EQ(cross->editor()->number().toStdString(), subsystems->searchPanel()->priceModel()->variant().toStdString());
     EXPECT_FALSE(cross->editor()->number().isEmpty());
 
     for (const char *name : {"actImportCross", "actionCrossing", "actImportUNI"}) {

@@ -30,8 +30,10 @@ const CliCommand searchCommand(
         if (r.spelling != Spelling::AsTyped)
             ctx.err << r.foundLabel() << "\n";
         ctx.out << "Варианты замен\n";
-        for (const QString &v : r.variants)
-            ctx.out << v << "\n";
+        for (const QString &v : r.variants) {
+            const QString mark = r.markOf(v);
+            ctx.out << v << (mark.isEmpty() ? QString() : QLatin1Char('\t') + mark) << "\n";
+        }
         if (r.cut)
             ctx.err << cliOneLine(PartSearch::tooManyText()) << "\n";
         ctx.out << "\n";

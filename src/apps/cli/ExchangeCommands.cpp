@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QStringDecoder>
 #include <QFileInfo>
+#include <cstdio>
 
 namespace {
 
@@ -132,7 +133,13 @@ public:
         if (m_mode == QLatin1String("merge")) {
             if (c.collected.size() < 2)
                 return {CrossDecision::Add, c.collected.value(0)};
-            return {CrossDecision::Add, CrossMerge::merge(m_store, c.collected)};
+            try {
+                return {CrossDecision::Add, CrossMerge::merge(m_store, c.collected)};
+            } catch (const UserError &e) {
+                // A veto keeps these groups apart: the group waits in the exchange table for a person.
+                std::fputs((cliOneLine(e.message()) + QLatin1Char('\n')).toUtf8().constData(), stderr);
+                return {CrossDecision::Skip, {}};
+            }
         }
         if (m_mode == QLatin1String("add"))
             return {CrossDecision::Add, c.collected.value(0)};
@@ -166,6 +173,8 @@ const CliCommand importCrossCommand(
         ctx.out << "Обработано групп:\t" << r.groups << "\n";
         ctx.out << "Добавлено номеров:\t" << r.added << "\n";
         ctx.out << "Пропущено групп:\t" << r.skipped << "\n";
+        for (const QString &line : r.vetoed)
+            ctx.out << line << "\n";
         if (r.stopped)
             ctx.out << "Импорт остановлен\n";
         return 0;

@@ -1,6 +1,7 @@
 #include "apps/cli/CliCommand.h"
 #include "demo/DemoCashDesk.h"
 #include "demo/DemoShop.h"
+#include "demo/NewShop.h"
 #include "shell/Config.h"
 #include "shell/ProgramDir.h"
 #include "store/SqlQuery.h"
@@ -9,34 +10,21 @@
 #include "store/StoreOpening.h"
 #include "store/StoreSetup.h"
 
-#include <QFileInfo>
 
 namespace {
 
-// Creates the program directory, writes the store keys into detalix.ini and creates an empty store.
-std::unique_ptr<Store> createStore(CliContext &ctx, const QString &adminPassword)
+// The engine and connection the command line asks for, into the configuration of the new shop.
+Config &newShopConfig(CliContext &ctx)
 {
-    ProgramDir &home = ctx.home();
-    home.createWorkingDirs();
     Config &config = ctx.config();
-    const QString engine = ctx.args.option(QStringLiteral("engine"), config.value(QStringLiteral("Engine"), QStringLiteral("sqlite")).toString());
+    const QString engine = ctx.args.option(QStringLiteral("engine"),
+                                           config.value(QStringLiteral("Engine"), QStringLiteral("sqlite")).toString());
     if (engine != QLatin1String("sqlite") && engine != QLatin1String("postgres"))
         throw UserError(QStringLiteral("--engine: ожидается sqlite или postgres"));
     config.setValue(QStringLiteral("Engine"), engine);
     if (ctx.args.has(QStringLiteral("connection")))
         config.setValue(QStringLiteral("Connection"), ctx.args.option(QStringLiteral("connection")));
-    if (engine == QLatin1String("sqlite")) {
-        const StoreConfig sc = config.storeConfig(home);
-        if (QFileInfo::exists(sc.sqliteFile))
-            throw UserError(QStringLiteral("База данных уже существует: %1").arg(sc.sqliteFile));
-    }
-    StoreConfig sc = config.storeConfig(home);
-    sc.create = true;
-    auto store = std::make_unique<Store>(sc);
-    store->open();
-    StoreSetup::initialize(*store, adminPassword);
-    config.save(home.iniFile());
-    return store;
+    return config;
 }
 
 QString adminPassword(CliContext &ctx)
@@ -49,11 +37,37 @@ QString adminPassword(CliContext &ctx)
     return pw;
 }
 
+// A workstation joining a PostgreSQL store that `server-init` (or the first workstation) already made
+// only needs its program directory; the store and its users stay as they are.
+bool joinExistingStore(CliContext &ctx)
+{
+    if (ctx.args.option(QStringLiteral("engine")) != QLatin1String("postgres") || !ctx.args.has(QStringLiteral("connection")))
+        return false;
+    Config config;
+    config.setValue(QStringLiteral("Engine"), QStringLiteral("postgres"));
+    config.setValue(QStringLiteral("Connection"), ctx.args.option(QStringLiteral("connection")));
+    Store store(config.storeConfig(ctx.home()));
+    store.open();
+    if (!StoreSetup::isInitialized(store))
+        return false;
+    ctx.home().createWorkingDirs();
+    Config &own = ctx.config();
+    own.setValue(QStringLiteral("Engine"), QStringLiteral("postgres"));
+    own.setValue(QStringLiteral("Connection"), ctx.args.option(QStringLiteral("connection")));
+    own.save(ctx.home().iniFile());
+    return true;
+}
+
 const CliCommand initCommand(
     "init", "init [--engine sqlite|postgres] [--connection STR] [--admin-password PW]",
-    "создать каталог программы и пустую базу данных с пользователем Admin",
+    "создать каталог программы и пустую базу данных с пользователем Admin (к уже созданной базе PostgreSQL "
+    "каталог программы только подключается)",
     [](CliContext &ctx) {
-        createStore(ctx, adminPassword(ctx));
+        if (joinExistingStore(ctx)) {
+            ctx.out << "Каталог программы " << ctx.home().path() << " подключен к существующей базе данных\n";
+            return 0;
+        }
+        NewShop::createEmpty(ctx.home(), newShopConfig(ctx), adminPassword(ctx));
         ctx.out << "Создана база данных в " << ctx.home().path() << "\n";
         return 0;
     });
@@ -62,11 +76,8 @@ const CliCommand demoCommand(
     "demo", "demo [--engine sqlite|postgres] [--connection STR]",
     "создать демонстрационный магазин; пароли пользователей печатаются (DETALIX_DEMO_PASSWORD задает общий)",
     [](CliContext &ctx) {
-        const QList<DemoUser> users = DemoShop::users(qEnvironmentVariable("DETALIX_DEMO_PASSWORD"));
-        auto store = createStore(ctx, users.first().password);
-        DemoShop::fill(*store, users);
-        DemoCashDesk::configure(ctx.config());
-        ctx.config().save(ctx.home().iniFile());
+        const QList<DemoUser> users
+            = NewShop::createDemo(ctx.home(), newShopConfig(ctx), qEnvironmentVariable("DETALIX_DEMO_PASSWORD"));
         ctx.out << "Демонстрационный магазин создан в " << ctx.home().path() << "\n";
         ctx.out << DemoCashDesk::hint() << "\n";
         ctx.out << "Пользователь\tУровень\tПароль\n";

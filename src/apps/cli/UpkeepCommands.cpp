@@ -1,5 +1,6 @@
 #include "apps/cli/CliCommand.h"
 #include "apps/cli/CliSupport.h"
+#include "apps/cli/RotatingBackup.h"
 #include "shell/Config.h"
 #include "store/KeyCounters.h"
 #include "store/Store.h"
@@ -51,10 +52,13 @@ QString megabytes(qint64 bytes)
 }
 
 const CliCommand backupCommand(
-    "backup", "backup FILE",
+    "backup", "backup FILE | backup --dir DIR [--keep N] [--verify-restore]",
     "резервная копия базы SQLite в FILE, пока рабочие места продолжают работу (для PostgreSQL - как сделать "
-    "ее через pg_dump)",
+    "ее через pg_dump); с --dir - датированная копия в DIR (SQLite или pg_dump), проверенная, и только N "
+    "новейших (по умолчанию 7)",
     [](CliContext &ctx) {
+        if (ctx.args.has(QStringLiteral("dir")))
+            return cliRotatingBackup(ctx);
         const QString file = fileArgument(ctx);
         const StoreConfig config = ctx.config().storeConfig(ctx.home());
         if (config.engine == Engine::Postgres) {
@@ -65,7 +69,8 @@ const CliCommand backupCommand(
         const BackupResult r = StoreBackup::backup(ctx.store(), file);
         ctx.out << "Резервная копия записана: " << QDir::toNativeSeparators(r.file) << " (" << megabytes(r.bytes) << ")\n";
         return 0;
-    });
+    },
+    {QStringLiteral("verify-restore")});
 
 const CliCommand restoreCommand(
     "restore", "restore FILE [--yes]",

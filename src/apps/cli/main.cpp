@@ -1,7 +1,10 @@
 #include "apps/cli/CliCommand.h"
 #include "apps/cli/CliSupport.h"
 #include "reports/chart/TurnoverChartPicture.h"
+#include "shell/ProgramDir.h"
+#include "store/Migrations.h"
 #include "store/StoreError.h"
+#include "upkeep/BackupRotation.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -49,6 +52,10 @@ int main(int argc, char **argv)
         if (c.name != name)
             continue;
         CliContext ctx{CliArgs(args, c.flags + cliSubcommandFlags(c.name))};
+        // No command upgrades a store in use without a backup of it first.
+        Migrations::setBeforeUpgrade([&ctx](Store &store, int fromVersion) {
+            BackupRotation::beforeMigration(store, BackupRotation::defaultDir(ctx.home().path()), fromVersion);
+        });
         try {
             const int rc = c.run(ctx);
             ctx.out.flush();

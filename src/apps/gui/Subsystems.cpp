@@ -17,6 +17,7 @@
 #include "catalogue/ui/SearchPanel.h"
 #include "documents/ui/ReportPreview.h"
 #include "exchange/ui/TFormImportUNI.h"
+#include "exchange/sheets/ui/TFormSheetPrice.h"
 #include "reporting/ui/ReportRunner.h"
 #include "reporting/ui/ReportViewer.h"
 #include "reports/ReportCatalogue.h"
@@ -271,6 +272,9 @@ void Subsystems::installExchange()
     m_priceImport = new TFormImportUNI(*session.store, main.dialogs(), session.home.importDir(), &main);
     main.setWindow(QStringLiteral("actImportUNI"), m_priceImport, TformMain::OpenMode::Modal);
     connect(m_priceImport, &TFormImportUNI::priceChanged, search, reloadPrices);
+    auto *sheetPrice = new TFormSheetPrice(*session.store, main.dialogs(), session.home.importDir(), &main);
+    main.setWindow(QStringLiteral("actImportSheetPrice"), sheetPrice, TformMain::OpenMode::Modal);
+    connect(sheetPrice, &TFormSheetPrice::priceChanged, search, reloadPrices);
     installExchangeFiles(main, {{}, reloadPrices});
 }
 

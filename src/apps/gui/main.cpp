@@ -1,10 +1,13 @@
 #include "Subsystems.h"
+#include "apps/gui/NewShopOffer.h"
 #include "shell/ProgramDir.h"
 #include "shell/ui/Dialogs.h"
 #include "shell/ui/QtTranslations.h"
 #include "shell/ui/ShellApplication.h"
 #include "shell/ui/WindowProbe.h"
 #include "shell/ui/TformMain.h"
+#include "store/Migrations.h"
+#include "upkeep/BackupRotation.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -41,6 +44,13 @@ int main(int argc, char **argv)
     parser.addOption(search);
     parser.process(app);
 
+    // An upgrade of the schema at start-up is preceded by a backup; without one the start fails.
+    const QString backups = BackupRotation::defaultDir(
+        ProgramDir::resolve(parser.value(home), QCoreApplication::applicationDirPath()).path());
+    Migrations::setBeforeUpgrade([backups](Store &store, int fromVersion) {
+        BackupRotation::beforeMigration(store, backups, fromVersion);
+    });
+
     MessageBoxDialogs dialogs;
     // Made before the shell so it outlives the main window, whose panels and actions it wired.
     Subsystems subsystems(dialogs, QCoreApplication::applicationDirPath());
@@ -55,6 +65,7 @@ int main(int argc, char **argv)
         shell.setScreenshots(parser.value(gallery), parser.value(user));
         shell.setGallery(parser.value(gallery));
     }
+    shell.setNewShopOffer([](const ProgramDir &dir) { return offerNewShop(nullptr, dir); });
     subsystems.prepare(shell);
     if (!shell.create())
         return shell.exitCode();

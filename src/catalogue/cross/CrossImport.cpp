@@ -1,6 +1,8 @@
 #include "catalogue/cross/CrossImport.h"
 
 #include "catalogue/cross/CrossExchangeFile.h"
+#include "catalogue/cross/CrossHistory.h"
+#include "catalogue/cross/CrossVetoes.h"
 #include "catalogue/cross/CrossNumbers.h"
 #include "catalogue/cross/ShortNumber.h"
 #include "shell/UserLevel.h"
@@ -9,6 +11,7 @@
 #include "store/StoreError.h"
 #include "store/Transaction.h"
 
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -61,6 +64,9 @@ CrossImportResult CrossImport::run(const QString &exchangeFile)
     } finish{m_listener};
     CrossExchangeFile exchange(exchangeFile);
     QSqlDatabase &xdb = exchange.database();
+    const QFileInfo fileInfo(exchangeFile);
+    CrossVetoSet vetoes;
+    vetoes.load(m_store);
 
     QStringList groups;
     {
@@ -93,7 +99,21 @@ CrossImportResult CrossImport::run(const QString &exchangeFile)
     auto addRow = [&](const CrossExchangeRow &r, const QString &number) {
         SqlQuery ins(m_store, QStringLiteral("INSERT INTO \"cross\" (PARTNUMBER, SHORTPARTNUMBER, CROSSNUMBER) VALUES (:p, :s, :c)"));
         ins.bind(QStringLiteral("p"), r.partNumber).bind(QStringLiteral("s"), r.shortNumber).bind(QStringLiteral("c"), number).exec();
+        CrossLogEntry e;
+        e.partNumber = r.partNumber;
+        e.crossNumber = number;
+        e.source = CrossLogEntry::CrossImport;
+        e.origin = fileInfo.fileName();
+        e.originDate = fileInfo.lastModified().date();
+        CrossHistory::record(m_store, e);
         ++result.added;
+    };
+    // A row vetoed from the number it would join is left out, and the import's log says why.
+    auto vetoedFrom = [&](const CrossExchangeRow &r, const QString &number) {
+        const CrossVeto *v = vetoes.find(r.partNumber, number);
+        if (v)
+            result.vetoed << CrossVetoes::skippedLine(*v);
+        return v != nullptr;
     };
 
     for (const QString &group : groups) {
@@ -123,8 +143,39 @@ CrossImportResult CrossImport::run(const QString &exchangeFile)
 
         QStringList collected;
         int found = 0;
+        QHash<QString, QString> known;
         for (const CrossExchangeRow &r : rows) {
             const QString c = crossOf(m_store, r.partNumber);
+            if (!c.isEmpty())
+                known.insert(r.partNumber, c);
+        }
+        if (!vetoes.isEmpty() && !known.isEmpty()) {
+            // A part vetoed from a group another row of this one sits in must not pull the groups together.
+            QStringList numbers;
+            for (const QString &c : std::as_const(known))
+                numbers << c;
+            QList<CrossExchangeRow> kept;
+            QList<CrossExchangeRow> dropped;
+            for (const CrossExchangeRow &r : rows) {
+                bool out = false;
+                for (const QString &c : std::as_const(numbers))
+                    if (c != known.value(r.partNumber) && vetoedFrom(r, c)) {
+                        out = true;
+                        break;
+                    }
+                (out ? dropped : kept) << r;
+            }
+            if (!dropped.isEmpty()) {
+                deleteRows(dropped);
+                rows = kept;
+                if (rows.isEmpty()) {
+                    ++result.groups;
+                    continue;
+                }
+            }
+        }
+        for (const CrossExchangeRow &r : rows) {
+            const QString c = known.value(r.partNumber);
             if (!c.isEmpty()) {
                 ++found;
                 if (!collected.contains(c))
@@ -183,8 +234,10 @@ CrossImportResult CrossImport::run(const QString &exchangeFile)
             CrossNumbers numbers(m_store);
             current = numbers.next();
         }
+        if (d.kind == CrossDecision::Add)
+            vetoes.load(m_store); // the dialog may have merged numbers, and vetoes follow merges
         for (const CrossExchangeRow &r : rows)
-            if (crossOf(m_store, r.partNumber).isEmpty())
+            if (crossOf(m_store, r.partNumber).isEmpty() && !vetoedFrom(r, current))
                 addRow(r, current);
         tx.commit();
         deleteRows(rows);

@@ -46,6 +46,8 @@ struct CrossImportResult
     int added = 0;       // rows added to `cross`
     int skipped = 0;     // groups left in the exchange table
     bool stopped = false;
+    // The import's log: one line per link skipped because it was vetoed, with the veto's reason.
+    QStringList vetoed;
 };
 
 // The import of cross-reference groups from the exchange table "cross.db" into `cross`.

@@ -1,6 +1,8 @@
 #include "catalogue/cross/CrossMerge.h"
 
+#include "catalogue/cross/CrossHistory.h"
 #include "catalogue/cross/CrossNumbers.h"
+#include "catalogue/cross/CrossVetoes.h"
 #include "store/RetiredCross.h"
 #include "store/SqlQuery.h"
 #include "store/Store.h"
@@ -12,7 +14,8 @@ QString CrossMerge::onlyOneSelectedMessage()
     return QStringLiteral("Выбран только один вариант замены.\rЧто с чем Вы собираетесь объединять?");
 }
 
-QString CrossMerge::merge(Store &store, const QStringList &numbers, const std::function<void(const QString &)> &waitText)
+QString CrossMerge::merge(Store &store, const QStringList &numbers, const std::function<void(const QString &)> &waitText,
+                          const QString &user)
 {
     if (numbers.size() < 2)
         throw UserError(onlyOneSelectedMessage());
@@ -28,6 +31,10 @@ QString CrossMerge::merge(Store &store, const QStringList &numbers, const std::f
         {"skltovar", "Изменение кроссов на складе..."},
     };
     Transaction tx(store);
+    CrossVetoes::checkMerge(store, QStringList(others) << survivor);
+    for (const QString &o : others)
+        CrossHistory::recordMerge(store, o, survivor, user);
+    CrossVetoes::followMerge(store, others, survivor);
     for (const auto &s : stages) {
         if (s.text && waitText)
             waitText(QString::fromUtf8(s.text));

@@ -175,7 +175,8 @@ void SearchPanel::buildWidgets(const Host *host)
     m_variants = new QListWidget(m_searchGroup);
     m_variants->setObjectName(QStringLiteral("variantList"));
     variantsLabel->setBuddy(m_variants);
-    connect(m_variants, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { showVariant(item->text()); });
+    connect(m_variants, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem *item) { showVariant(item->data(Qt::UserRole).toString()); });
     QVBoxLayout *searchLayout = groupLayout(m_searchGroup);
     searchLayout->addWidget(numberLabel);
     searchLayout->addWidget(m_searchBox);
@@ -419,7 +420,12 @@ void SearchPanel::runSearch(const QString &typed)
         return;
     }
     m_variants->clear();
-    m_variants->addItems(r.variants);
+    for (const QString &v : r.variants) {
+        // A successor of a replaced number says so; the item keeps the bare number for showing it.
+        const QString mark = r.markOf(v);
+        auto *item = new QListWidgetItem(mark.isEmpty() ? v : v + QStringLiteral("  ") + mark, m_variants);
+        item->setData(Qt::UserRole, v);
+    }
     if (!r.balloonText().isEmpty())
         m_balloon(r.balloonText(), BalloonKind::Information, m_variants);
     m_variants->setCurrentRow(0);

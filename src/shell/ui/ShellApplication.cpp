@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -37,6 +38,14 @@ bool ShellApplication::create()
     m_splash = std::make_unique<Splash>(version);
     m_splash->show();
     m_splash->setProgress(QStringLiteral("Загрузка программы ..."));
+    if (m_newShopOffer && !QFileInfo::exists(m_dir.iniFile())) {
+        m_splash->hide();
+        if (!m_newShopOffer(m_dir)) {
+            m_exitCode = Ok;
+            return false;
+        }
+        m_splash->show();
+    }
     try {
         m_session
             = Startup::run(m_dir, version, [this](const QString &text) { m_splash->setProgress(text); },

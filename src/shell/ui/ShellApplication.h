@@ -42,6 +42,8 @@ public:
     void setScreenshotSearch(const QString &text) { m_screenshotSearch = text; }
     // After the login: a picture of every window the menus open, into the directory (see WindowGallery).
     void setGallery(const QString &dir) { m_galleryDir = dir; }
+    // Asked at start-up when the program directory has no detalix.ini; false ends the program.
+    void setNewShopOffer(std::function<bool(const ProgramDir &)> offer) { m_newShopOffer = std::move(offer); }
     // Opens the report project at its start-up stage; set before create().
     void setReportsStage(std::function<void(Session &)> stage) { m_reportsStage = std::move(stage); }
 
@@ -59,5 +61,6 @@ private:
     QString m_screenshotUser;
     QString m_screenshotSearch;
     QString m_galleryDir;
+    std::function<bool(const ProgramDir &)> m_newShopOffer;
     std::function<void(Session &)> m_reportsStage;
 };

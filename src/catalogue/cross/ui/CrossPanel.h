@@ -21,7 +21,7 @@ public:
     CrossPanel(Store &store, Dialogs &dialogs, QString importDir, QString reportsDir, QWidget *parent = nullptr);
 
     // The user after login; the import and the re-crossing run as him (the core checks his level).
-    void setUser(const ActingUser &user) { m_user = user; }
+    void setUser(const ActingUser &user);
 
     void showNumber(const QString &crossNumber);
     void refreshLast();
@@ -30,9 +30,14 @@ public:
 
     QAction *actImportCross;  // opens "Импорт кроссов"
     QAction *actionCrossing;  // "Кроссировка товара"
+    QAction *actCrossHistory; // the current row's history
+    QAction *actCrossVeto;    // rules the current row's part out of its group (directors, administrators)
 
     void actImportCrossExecute();
     void actionCrossingExecute();
+    void actCrossHistoryExecute();
+    // The reason comes from the caller (a window asks for it); empty asks nothing and does nothing.
+    void vetoCurrent(const QString &reason);
 
 signals:
     // The dictionary changed (edits, import, re-crossing): the search should re-read.

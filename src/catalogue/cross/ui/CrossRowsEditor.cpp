@@ -157,6 +157,12 @@ CrossRowsEditor::CrossRowsEditor(Store &store, Dialogs &dialogs, QWidget *parent
     updateActions();
 }
 
+QString CrossRowsEditor::currentPartNumber() const
+{
+    const int r = m_view->currentIndex().row();
+    return r >= 0 && r < m_model->rowCount() ? m_model->lines[r].key : QString();
+}
+
 void CrossRowsEditor::showNumber(const QString &crossNumber)
 {
     m_number = crossNumber;
@@ -183,14 +189,14 @@ void CrossRowsEditor::post()
     try {
         Transaction tx(m_store);
         for (const QString &key : m_model->deleted)
-            CrossRows::remove(m_store, key);
+            CrossRows::remove(m_store, key, m_userName);
         for (Model::Line &l : m_model->lines) {
             if (!l.dirty)
                 continue;
             if (l.key.isEmpty())
-                CrossRows::insert(m_store, l.row);
+                CrossRows::insert(m_store, l.row, m_userName);
             else
-                CrossRows::update(m_store, l.key, l.row);
+                CrossRows::update(m_store, l.key, l.row, m_userName);
         }
         tx.commit();
     } catch (const StoreError &e) {

@@ -19,6 +19,10 @@ public:
     CrossRowsEditor(Store &store, Dialogs &dialogs, QWidget *parent = nullptr);
     void showNumber(const QString &crossNumber);
     const QString &number() const { return m_number; }
+    // The login the edits are recorded under.
+    void setUserName(const QString &name) { m_userName = name; }
+    // The stored part number of the current row (empty for none or a row not yet posted).
+    QString currentPartNumber() const;
     QTableView *view() const { return m_view; }
     QAction *actFirst, *actLast, *actInsert, *actDelete, *actEdit, *actPost, *actCancel;
 
@@ -33,6 +37,7 @@ private:
     Store &m_store;
     Dialogs &m_dialogs;
     QString m_number;
+    QString m_userName;
     Model *m_model;
     QTableView *m_view;
 };
