@@ -1,6 +1,7 @@
 #include "apps/cli/CliSupport.h"
 
 #include "apps/cli/CliCommand.h"
+#include "exchange/PriceImport.h"
 #include "documents/DocumentPrint.h"
 #include "documents/ReportProject.h"
 #include "sales/Clients.h"
@@ -10,6 +11,7 @@
 #include "store/StoreDates.h"
 #include "store/StoreError.h"
 
+#include <QDir>
 #include <QCoreApplication>
 #include <QTextDocument>
 
@@ -128,4 +130,23 @@ void cliPrintDocument(CliContext &ctx, const QString &report, const QVariantMap 
         listParameters(project);
     if (!pdf.isEmpty())
         ReportProject::writePdf(*project.execute(report), pdf);
+}
+
+void cliReportPriceImport(CliContext &ctx, const PriceImportResult &r, const QString &errorLog)
+{
+    if (r.supplierAdded)
+        ctx.out << cliOneLine(r.supplierMessage()) << "\n";
+    ctx.out << "Обработано:\t" << r.counters.lines << "\n";
+    ctx.out << "Ошибок:\t" << r.counters.errors << "\n";
+    ctx.out << "Удаление, обработано:\t" << r.counters.examined << "\n";
+    ctx.out << "Удалено:\t" << r.counters.retired << "\n";
+    ctx.out << "Журнал ошибок:\t" << QDir::toNativeSeparators(errorLog) << "\n";
+    ctx.out.flush();
+    if (!r.error.isEmpty())
+        throw StoreError(QStringLiteral("Загрузка остановлена на строке %1: %2")
+                             .arg(r.errorLine, 6, 10, QLatin1Char('0'))
+                             .arg(cliOneLine(r.error)));
+    if (r.aborted)
+        throw UserError(QStringLiteral("Загрузка остановлена: номер уже известен (0006), строка %1")
+                            .arg(r.counters.lines, 6, 10, QLatin1Char('0')));
 }

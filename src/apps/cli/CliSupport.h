@@ -10,6 +10,8 @@
 #include <functional>
 #include <optional>
 
+struct PriceImportResult;
+
 class CliContext;
 class ReportProject;
 
@@ -41,6 +43,9 @@ void cliOpenReportProject(CliContext &ctx, ReportProject &project);
 // Texts of the core are written for message boxes, where CR breaks a line; on the terminal each text must
 // stay one line, so that scripts can read the output line by line.
 QString cliOneLine(QString text);
+// The counters of a price list load, one per line, then its stop as an error: the same for the UNI file and
+// the supplier's own spreadsheet.
+void cliReportPriceImport(CliContext &ctx, const PriceImportResult &result, const QString &errorLog);
 // "Предупреждение: TEXT" on stderr, flushed so that it comes before what the command prints next.
 void cliWarn(CliContext &ctx, const QString &text);
 

@@ -76,21 +76,7 @@ const CliCommand importUniCommand(
         CliPriceListener listener(answer);
         PriceImport import(store, listener);
         const PriceImportResult r = import.run(o);
-        if (r.supplierAdded)
-            ctx.out << QString(r.supplierMessage()).replace(QLatin1Char('\r'), QLatin1Char('\n')) << "\n";
-        ctx.out << "Обработано:\t" << r.counters.lines << "\n";
-        ctx.out << "Ошибок:\t" << r.counters.errors << "\n";
-        ctx.out << "Удаление, обработано:\t" << r.counters.examined << "\n";
-        ctx.out << "Удалено:\t" << r.counters.retired << "\n";
-        ctx.out << "Журнал ошибок:\t" << QDir::toNativeSeparators(o.errorLog) << "\n";
-        ctx.out.flush();
-        if (!r.error.isEmpty())
-            throw StoreError(QStringLiteral("Загрузка остановлена на строке %1: %2")
-                                 .arg(r.errorLine, 6, 10, QLatin1Char('0'))
-                                 .arg(cliOneLine(r.error)));
-        if (r.aborted)
-            throw UserError(QStringLiteral("Загрузка остановлена: номер уже известен (0006), строка %1")
-                                .arg(r.counters.lines, 6, 10, QLatin1Char('0')));
+        cliReportPriceImport(ctx, r, o.errorLog);
         return 0;
     },
     {QStringLiteral("full")});

@@ -250,20 +250,7 @@ const CliCommand importPriceCommand(
             return 0;
         }
         const PriceImportResult r = import.load(o);
-        if (r.supplierAdded)
-            ctx.out << cliOneLine(r.supplierMessage()) << "\n";
-        ctx.out << "Обработано:\t" << r.counters.lines << "\n";
-        ctx.out << "Ошибок:\t" << r.counters.errors << "\n";
-        ctx.out << "Удаление, обработано:\t" << r.counters.examined << "\n";
-        ctx.out << "Удалено:\t" << r.counters.retired << "\n";
-        ctx.out << "Журнал ошибок:\t" << QDir::toNativeSeparators(o.errorLog) << "\n";
-        ctx.out.flush();
-        if (!r.error.isEmpty())
-            throw StoreError(QStringLiteral("Загрузка остановлена на строке %1: %2")
-                                 .arg(r.errorLine, 6, 10, QLatin1Char('0'))
-                                 .arg(cliOneLine(r.error)));
-        if (r.aborted)
-            throw UserError(QStringLiteral("Загрузка остановлена: номер уже известен (0006)"));
+        cliReportPriceImport(ctx, r, o.errorLog);
         return 0;
     },
     {QStringLiteral("dry-run"), QStringLiteral("full")});

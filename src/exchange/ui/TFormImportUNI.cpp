@@ -1,7 +1,6 @@
 #include "exchange/ui/TFormImportUNI.h"
 
-#include "catalogue/cross/ShortNumber.h"
-#include "catalogue/cross/ui/TFormEditCross.h"
+#include "exchange/ui/CrossQuestion.h"
 #include "shell/Regional.h"
 #include "shell/ui/Dialogs.h"
 #include "store/StoreError.h"
@@ -330,21 +329,7 @@ CrossAnswer TFormImportUNI::askCross(const QString &part, const QString &name, c
 {
     if (m_asker)
         return m_asker(part, name, numbers);
-    TFormEditCross dialog(m_store, m_dialogs, this);
-    CrossExchangeRow row;
-    row.partNumber = part;
-    row.shortNumber = ShortNumber::reduce(part);
-    row.group = name;
-    dialog.setup(CrossConflict{{row}, numbers});
-    dialog.exec();
-    const CrossDecision d = dialog.decision();
-    switch (d.kind) {
-    case CrossDecision::Add: return {CrossAnswer::Add, d.current};
-    case CrossDecision::New: return {CrossAnswer::New, {}};
-    case CrossDecision::Skip: return {CrossAnswer::Skip, {}};
-    case CrossDecision::Abort: break;
-    }
-    return {};
+    return askCrossInDialog(m_store, m_dialogs, this, part, name, numbers);
 }
 
 void TFormImportUNI::finishLoad()
