@@ -11,6 +11,21 @@
 
 namespace {
 
+// A line of the own-stock grid from a row of its grouped query (both queries name the columns alike).
+OwnStockLine ownStockLine(const SqlQuery &q)
+{
+    OwnStockLine l;
+    l.partNumber = q.text(QStringLiteral("PARTNUMBER"));
+    l.partName = q.text(QStringLiteral("PARTNAME"));
+    l.count = int(q.integer(QStringLiteral("CNT")));
+    l.state = q.text(QStringLiteral("STATE"));
+    l.clientName = q.text(QStringLiteral("CLIENTNAME"));
+    l.supplierName = q.text(QStringLiteral("POSTAV"));
+    l.supplier = q.text(QStringLiteral("SUPPLIER"));
+    l.groupCode = q.text(QStringLiteral("GROUPCODE"));
+    return l;
+}
+
 // Rows of `cross` read per statement while collecting variants. A typical number finds a handful of rows,
 // so the first page ends the search; a one-letter search pages on until the cap.
 constexpr int CrossPage = 128;
@@ -300,16 +315,7 @@ QList<OwnStockLine> PartSearch::ownStock(Store &store, const QString &crossNumbe
     q.bind(QStringLiteral("cCrossNumber"), crossNumber).exec();
     QList<OwnStockLine> lines;
     while (q.next()) {
-        OwnStockLine l;
-        l.partNumber = q.text(QStringLiteral("PARTNUMBER"));
-        l.partName = q.text(QStringLiteral("PARTNAME"));
-        l.count = int(q.integer(QStringLiteral("CNT")));
-        l.state = q.text(QStringLiteral("STATE"));
-        l.clientName = q.text(QStringLiteral("CLIENTNAME"));
-        l.supplierName = q.text(QStringLiteral("POSTAV"));
-        l.supplier = q.text(QStringLiteral("SUPPLIER"));
-        l.groupCode = q.text(QStringLiteral("GROUPCODE"));
-        lines << l;
+        lines << ownStockLine(q);
     }
     appendReplacedStock(store, crossNumber, lines);
     return lines;
@@ -343,15 +349,7 @@ void PartSearch::appendReplacedStock(Store &store, const QString &crossNumber, Q
         states.bind(q);
         q.bind(QStringLiteral("p"), p).bind(QStringLiteral("c"), crossNumber).exec();
         while (q.next()) {
-            OwnStockLine l;
-            l.partNumber = q.text(QStringLiteral("PARTNUMBER"));
-            l.partName = q.text(QStringLiteral("PARTNAME"));
-            l.count = int(q.integer(QStringLiteral("CNT")));
-            l.state = q.text(QStringLiteral("STATE"));
-            l.clientName = q.text(QStringLiteral("CLIENTNAME"));
-            l.supplierName = q.text(QStringLiteral("POSTAV"));
-            l.supplier = q.text(QStringLiteral("SUPPLIER"));
-            l.groupCode = q.text(QStringLiteral("GROUPCODE"));
+            OwnStockLine l = ownStockLine(q);
             l.replacedBy = successor;
             lines << l;
         }
