@@ -3,7 +3,9 @@
 // Prints the median and 99th percentile of the search, against one indexed point lookup on `cross`
 // measured in the same run, the same search with its row of lost demand recorded (as the main window
 // does it, through the recorder's own connection, and written in place as the command line does), and
-// the memory of the price grid model opened on the whole table.
+// the memory of the price grid model opened on the whole table. Then the same search once 5% of the numbers
+// stand in replaced-by chains and 1% of the links are vetoed (added inside a transaction that is rolled back,
+// so the generated store stays as it was for the next run).
 
 #include "catalogue/LostDemand.h"
 #include "catalogue/LostDemandRecorder.h"
@@ -13,6 +15,7 @@
 #include "store/SqlQuery.h"
 #include "store/Store.h"
 #include "store/StoreSetup.h"
+#include "store/Transaction.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -231,7 +234,10 @@ int main(int argc, char **argv)
         for (size_t i = 0; i < parts.size(); ++i) {
             lookup.push_back(time([&] {
                 point.bind(QStringLiteral("p"), parts[i]).exec();
-                point.next();
+                // Read to the end: a statement left mid-result keeps a read snapshot open on this connection,
+                // and the writes that follow on it would then meet the recorder's newer rows as a busy store.
+                while (point.next()) {
+                }
             }));
             search.push_back(time([&] {
                 const SearchResult r = PartSearch::find(store, prefixes[i]);
@@ -273,6 +279,42 @@ int main(int argc, char **argv)
                 in.median, in.p99, in.median / s.median, rows);
     std::printf("search, 1 character (cap 31):  median %8.1f us  p99 %8.1f us  (median %.1fx the lookup)\n",
                 o.median, o.p99, o.median / l.median);
+
+    {
+        // Numbers 3, 43, 83, ... (by row) are replaced by the number seven rows on: 2.5% old and 2.5% new
+        // numbers, so 5% of the dictionary is in a chain. Every hundredth link is vetoed the way a director's
+        // veto leaves it: the part in a group of its own, the veto naming the group it left.
+        Transaction tx(store);
+        const QDateTime now = QDateTime::currentDateTime();
+        SqlQuery(store, QStringLiteral(
+            "INSERT INTO crossreplace (OLDPART, OLDSHORT, NEWPART, REPLACED, SOURCE, USERNAME, ENTERED) "
+            "SELECT a.PARTNUMBER, a.SHORTPARTNUMBER, b.PARTNUMBER, :d, 'bench', 'bench', :t "
+            "FROM \"cross\" a JOIN \"cross\" b ON b.rowid = a.rowid + 7 WHERE a.rowid % 40 = 3"))
+            .bind(QStringLiteral("d"), now.date())
+            .bind(QStringLiteral("t"), now)
+            .exec();
+        SqlQuery(store, QStringLiteral(
+            "INSERT INTO crossveto (PARTNUMBER, CROSSNUMBER, MOVEDTO, REASON, USERNAME, VETOED) "
+            "SELECT PARTNUMBER, CROSSNUMBER, printf('9%09d', rowid), 'bench', 'bench', :t "
+            "FROM \"cross\" WHERE rowid % 100 = 57"))
+            .bind(QStringLiteral("t"), now)
+            .exec();
+        store.execute(QStringLiteral("UPDATE \"cross\" SET CROSSNUMBER = printf('9%09d', rowid) WHERE rowid % 100 = 57"));
+        std::vector<double> chained;
+        for (int round = 0; round < 2; ++round) {
+            chained.clear();
+            for (size_t i = 0; i < parts.size(); ++i) {
+                chained.push_back(time([&] {
+                    const SearchResult r = PartSearch::find(store, prefixes[i]);
+                    if (r.found())
+                        PartSearch::ownStock(store, r.variants.first());
+                }));
+            }
+        }
+        const Stats c = stats(chained);
+        std::printf("search with 5%% chained, 1%% vetoed: median %8.1f us  p99 %8.1f us  (median %.2fx the search)\n",
+                    c.median, c.p99, c.median / s.median);
+    }
 
     const long before = rssKb();
     PriceTableModel model(store);
