@@ -6,7 +6,7 @@
 //
 //   price_import_bench [--dir DIR] [--lines 1000000] [--cross 2000000] [--price 3000000]
 //                      [--engine sqlite|postgres] [--connection STR] [--keep]
-//                      [--slice LINES] [--reuse] [--only a|b]
+//                      [--slice LINES] [--reuse] [--only a|b] [--pg-options "-c NAME=VALUE ..."]
 //
 // --reuse keeps a copy of the filled SQLite store in DIR and starts from it on the next run (to profile the
 // loads without waiting for the fill); --only stops after the named load.
@@ -299,8 +299,9 @@ int main(int argc, char **argv)
                 s.execute(QStringLiteral("CREATE SCHEMA dx_bench"));
             }
         }
+        // --pg-options adds server settings for the bench's sessions, e.g. "-c log_min_duration_statement=0".
         if (pg)
-            config.pgConnection += QStringLiteral(" options='-c search_path=dx_bench'");
+            config.pgConnection += QStringLiteral(" options='-c search_path=dx_bench %1'").arg(opt(QStringLiteral("pg-options"), QString()));
         const QString filled = QDir(dir).filePath(QStringLiteral("filled.sqlite"));
         const bool reuse = !pg && args.contains(QStringLiteral("--reuse"));
         if (reuse && QFile::exists(filled)) {

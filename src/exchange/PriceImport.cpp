@@ -9,6 +9,7 @@
 #include "catalogue/cross/CrossNumbers.h"
 #include "catalogue/cross/CrossVetoes.h"
 #include "catalogue/cross/ShortNumber.h"
+#include "purchasing/PricePolicy.h"
 #include "store/ChangeFeed.h"
 #include "store/PgCopy.h"
 #include "store/Schema.h"
@@ -213,6 +214,7 @@ public:
     qint64 lastGiven = 0;
 
     QString supplier;
+    PriceRules pricePolicy;
     QString supName;
     QString stampText;
     QVariant dateValue;
@@ -696,8 +698,10 @@ public:
             }
         }
 
-        const Money retail = Money::fromRaw(listPrice * 100).mulDiv(options.coefficient.raw(), Money::Scale);
-        const Money purchase = retail.mulDiv(100 - group.discount, 100);
+        const Money listed = Money::fromRaw(listPrice * 100).mulDiv(options.coefficient.raw(), Money::Scale);
+        const Money purchase = listed.mulDiv(100 - group.discount, 100);
+        // The shop's markup rule, where one covers the row, prices it instead of the coefficient.
+        const Money retail = pricePolicy.retailOr(supplier, code, purchase, listed);
 
         if (batched) {
             QVariantList values;
@@ -867,7 +871,8 @@ public:
                 copy.row(row);
             copy.end();
             store.execute(QStringLiteral("INSERT INTO \"cross\" (PARTNUMBER, SHORTPARTNUMBER, CROSSNUMBER) "
-                                         "SELECT PARTNUMBER, SHORTPARTNUMBER, CROSSNUMBER FROM pg_temp.dx_stage_cross"));
+                                         "SELECT PARTNUMBER, SHORTPARTNUMBER, CROSSNUMBER FROM pg_temp.dx_stage_cross "
+                                         "ORDER BY PARTNUMBER"));
             SqlQuery(store, QStringLiteral("INSERT INTO crosslog (CHANGED, PARTNUMBER, CROSSNUMBER, SOURCE, ORIGIN, ORIGINDATE) "
                                            "SELECT :t, PARTNUMBER, CROSSNUMBER, :s, :g, :d FROM pg_temp.dx_stage_cross"))
                 .bind(QStringLiteral("t"), QDateTime::currentDateTime())
@@ -886,7 +891,10 @@ public:
             copy.end();
             if (!retiredExhausted)
                 reuseRetired();
-            store.execute(QStringLiteral("INSERT INTO price (%1) SELECT %1 FROM pg_temp.dx_stage_price").arg(priceColumns())
+            // In key order: the slice's keys lie scattered over the key index, and visited in order each
+            // of its pages is read once per slice.
+            store.execute(QStringLiteral("INSERT INTO price (%1) SELECT %1 FROM pg_temp.dx_stage_price "
+                                         "ORDER BY SUPPLIER, PARTNUMBER, GROUPCODE").arg(priceColumns())
                           + upsertTail);
         }
         if (stagingNested)
@@ -1040,6 +1048,37 @@ public:
             while (q.next())
                 pages.emplace_back(q.integer(QStringLiteral("B")), q.integer(QStringLiteral("N")));
         }
+        // Retiring most of the table would add an entry to the CROSSNUMBER index for every row, and with the
+        // index in place no row can be rewritten in place on its own page either (an indexed column
+        // changes), so each one also gains a new entry in the key index. Without it the rewrite stays on the
+        // row's page where there is room (the table keeps some, see its fill factor) and touches no index;
+        // building the index once afterwards costs a fraction of that. Dropping it locks the table against
+        // readers until the commit, which a pass of this size keeps short.
+        const TableDef &priceTable = Schema::require(QStringLiteral("price"));
+        const IndexDef *crossIndex = nullptr;
+        for (const IndexDef &i : priceTable.indexes)
+            if (i.name.compare(QLatin1String("I_CROSSNUMBER"), Qt::CaseInsensitive) == 0)
+                crossIndex = &i;
+        qint64 supplierRows = 0;
+        for (const auto &page : pages)
+            supplierRows += page.second;
+        // Only rows that actually retire count: a second load of the same list retires none.
+        const qint64 toRetire = supplierRows - (result.counters.lines - result.counters.errors);
+        bool rebuild = false;
+        if (crossIndex && toRetire >= options.massRetirementRows) {
+            SqlQuery n(store, QStringLiteral("SELECT CAST(reltuples AS BIGINT) AS N FROM pg_class WHERE oid = CAST('price' AS REGCLASS)"));
+            n.exec();
+            qint64 tableRows = n.next() ? n.integer(QStringLiteral("N")) : -1;
+            if (tableRows < supplierRows) { // never counted by the engine, or counted before the load
+                SqlQuery all(store, QStringLiteral("SELECT COUNT(*) AS N FROM price"));
+                all.exec();
+                tableRows = all.next() ? all.integer(QStringLiteral("N")) : 0;
+            }
+            rebuild = toRetire * 2 >= tableRows;
+        }
+        if (rebuild)
+            store.execute(QStringLiteral("DROP INDEX %1").arg(Schema::physicalIndexName(priceTable.name, crossIndex->name)));
+
         // Rows rewritten by this pass move to pages past the ones read here or to pages of later ranges,
         // where they no longer match (their CROSSNUMBER is the retired one).
         // Each range is read page by page: right after a load the planner's figures for the supplier are
@@ -1075,6 +1114,12 @@ public:
         // Not left to the end of the transaction: the caller's transaction may go on after this one.
         store.execute(QStringLiteral("RESET enable_indexscan"));
         store.execute(QStringLiteral("RESET enable_bitmapscan"));
+        if (rebuild) {
+            // The server's default memory for it sorts the index's entries on disk, several times slower.
+            store.execute(QStringLiteral("SET LOCAL maintenance_work_mem = '256MB'"));
+            store.execute(store.dialect().createIndex(priceTable, *crossIndex));
+            store.execute(QStringLiteral("RESET maintenance_work_mem"));
+        }
         store.execute(QStringLiteral("DROP TABLE dx_retire_keep"));
         t.commit();
     }
@@ -1087,6 +1132,7 @@ PriceImportResult PriceImport::run(const PriceImportOptions &options)
     Impl im(m_store, m_listener, m_cancel, options);
     im.map = info.warehouseMap;
     im.supplier = info.header.supplier;
+    im.pricePolicy = PriceRules::load(m_store, im.supplier);
     if (im.supplier.size() > widthOf(QStringLiteral("supplier"), QStringLiteral("SUPPLIER")))
         throw UserError(Store::describeError(QStringLiteral("dxw_supplier_supplier")));
 

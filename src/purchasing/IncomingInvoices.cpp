@@ -426,18 +426,18 @@ void IncomingInvoices::deleteLine(Store &store, const ActingUser &user, const In
     }
     if (other || free.size() + reserved.size() != l->count)
         throw UserError(notOnStockText());
+    QList<QPair<qint64, QString>> texts;
     for (const auto &[recno, client] : logged)
-        OperationLog::append(store, user.name, deleteLogText(key, client), recno);
+        texts.append({recno, deleteLogText(key, client)});
+    OperationLog::appendEach(store, user.name, texts);
     if (!free.isEmpty()) {
-        for (const RecnoChunks::Chunk &chunk : RecnoChunks(free)) {
-            SqlQuery d(store,
-                       QStringLiteral("DELETE FROM skltovar WHERE STATE = :s AND ") + chunk.condition());
-            d.bind(QStringLiteral("s"), UnitState::letter(State::OnStock));
-            chunk.bind(d);
-            d.exec();
-            if (d.rowsAffected() != chunk.size())
-                throw UserError(changedByOthersText());
-        }
+        const RecnoList listed(store, free);
+        SqlQuery d(store, QStringLiteral("DELETE FROM skltovar WHERE STATE = :s AND ") + listed.condition());
+        d.bind(QStringLiteral("s"), UnitState::letter(State::OnStock));
+        listed.bind(d);
+        d.exec();
+        if (d.rowsAffected() != free.size())
+            throw UserError(changedByOthersText());
         store.announce(ChangeTopic::ownStock());
     }
     // Units reserved for clients wait for delivery again; their cost and invoice columns stay.

@@ -1,5 +1,6 @@
 #include "purchasing/InvoiceReceipt.h"
 
+#include "store/ChangeFeed.h"
 #include "store/OperationLog.h"
 #include "store/RecnoChunks.h"
 #include "store/RowWriter.h"
@@ -10,6 +11,9 @@
 #include "store/UnitState.h"
 #include "store/UnitTransitions.h"
 #include "store/Vat.h"
+
+#include <QSet>
+#include <algorithm>
 
 using UnitState::State;
 
@@ -58,93 +62,162 @@ int reattribute(Store &store, const Receipt &r)
     q.bind(QStringLiteral("part"), r.row.partNumber).bind(QStringLiteral("grp"), r.row.groupCode).bind(QStringLiteral("n"), r.count);
     zeroCostCandidates().bind(q);
     q.exec();
-    struct Taken { qint64 recno, client; Row copy; };
+    struct Taken
+    {
+        qint64 recno, client;
+        QString supplier, partName, invoiceNumber;
+    };
     QList<Taken> taken;
-    while (q.next()) {
-        Row copy{{QStringLiteral("STATE"), UnitState::letter(State::OnStock)}, {QStringLiteral("CLIENT_NR"), 0}};
-        for (const char *c : {"SUPPLIER", "PARTNUMBER", "GROUPCODE", "PARTNAME", "SO_SKLADA", "PRIH_NAKL_TYPE",
-                              "PRIH_NAKL_NUM", "PRIH_NAKL_DATA", "CROSSNUMBER", "PRIH_NAKL_SUPP"}) {
-            const QString col = QString::fromLatin1(c);
-            copy.append({col, col == QLatin1String("PRIH_NAKL_DATA") ? QVariant(q.date(col)) : QVariant(q.text(col))});
-        }
-        taken.append({q.integer(QStringLiteral("RECNO")), q.integer(QStringLiteral("CLIENT_NR")), copy});
-    }
+    while (q.next())
+        taken.append({q.integer(QStringLiteral("RECNO")), q.integer(QStringLiteral("CLIENT_NR")),
+                      q.text(QStringLiteral("SUPPLIER")), q.text(QStringLiteral("PARTNAME")),
+                      q.text(QStringLiteral("PRIH_NAKL_NUM"))});
     if (taken.isEmpty())
         return 0;
     QList<qint64> recnos;
-    for (const Taken &t : taken) {
-        const qint64 recno = RowWriter::insertReturning(store, QStringLiteral("skltovar"), t.copy, QStringLiteral("RECNO"));
-        OperationLog::append(store, r.manager, IncomingInvoices::addLogText(r.key, 0), recno);
-        OperationLog::append(store, r.manager, IncomingInvoices::addLogText(r.key, t.client), t.recno);
-        RowWriter::insert(store, QStringLiteral("prihreattr"),
-                          {{QStringLiteral("PRIH_NAKL_TYPE"), r.key.type},
-                           {QStringLiteral("PRIH_NAKL_DATA"), r.key.date},
-                           {QStringLiteral("PRIH_NAKL_NUM"), r.key.number},
-                           {QStringLiteral("PARTNUMBER"), r.row.partNumber},
-                           {QStringLiteral("GROUPCODE"), r.row.groupCode},
-                           {QStringLiteral("UNIT_RECNO"), t.recno},
-                           {QStringLiteral("COPY_RECNO"), recno}});
+    for (const Taken &t : taken)
         recnos << t.recno;
+    const RecnoList listed(store, recnos);
+    // The copies are written in RECNO order of their originals, so the n-th new RECNO is the copy of the
+    // n-th unit; the returned identity columns confirm each pair.
+    const QString copied =
+        QStringLiteral("SUPPLIER, PARTNUMBER, GROUPCODE, PARTNAME, SO_SKLADA, PRIH_NAKL_TYPE, "
+                       "PRIH_NAKL_NUM, PRIH_NAKL_DATA, CROSSNUMBER, PRIH_NAKL_SUPP");
+    SqlQuery copy(store,
+                  QStringLiteral("INSERT INTO skltovar (STATE, CLIENT_NR, %1) SELECT %2, 0, %1 FROM skltovar "
+                                 "WHERE %3 ORDER BY RECNO RETURNING RECNO, SUPPLIER, PARTNAME, PRIH_NAKL_NUM")
+                      .arg(copied, typedParameter(store, QStringLiteral("sStock"), ColumnType::Text),
+                           listed.condition()));
+    copy.bind(QStringLiteral("sStock"), UnitState::letter(State::OnStock));
+    listed.bind(copy);
+    copy.exec();
+    struct Copy
+    {
+        qint64 recno;
+        QString supplier, partName, invoiceNumber;
+    };
+    QList<Copy> copies;
+    while (copy.next())
+        copies.append({copy.integer(QStringLiteral("RECNO")), copy.text(QStringLiteral("SUPPLIER")),
+                       copy.text(QStringLiteral("PARTNAME")), copy.text(QStringLiteral("PRIH_NAKL_NUM"))});
+    std::sort(copies.begin(), copies.end(), [](const Copy &a, const Copy &b) { return a.recno < b.recno; });
+    if (copies.size() != taken.size())
+        throw UserError(IncomingInvoices::changedByOthersText());
+    QList<QPair<qint64, QString>> logged;
+    BoundRows pairs(store,
+                    {{QStringLiteral("UNIT"), ColumnType::Long}, {QStringLiteral("COPY"), ColumnType::Long}});
+    for (int i = 0; i < taken.size(); ++i) {
+        const Taken &t = taken[i];
+        const Copy &c = copies[i];
+        if (c.supplier != t.supplier || c.partName != t.partName || c.invoiceNumber != t.invoiceNumber)
+            throw StoreError(QStringLiteral("Копии единиц товара записаны не по порядку"));
+        logged.append({c.recno, IncomingInvoices::addLogText(r.key, 0)});
+        logged.append({t.recno, IncomingInvoices::addLogText(r.key, t.client)});
+        pairs.append({t.recno, c.recno});
     }
+    OperationLog::appendEach(store, r.manager, logged);
+    SqlQuery reattr(store,
+                    QStringLiteral("INSERT INTO prihreattr (PRIH_NAKL_TYPE, PRIH_NAKL_DATA, PRIH_NAKL_NUM, "
+                                   "PARTNUMBER, GROUPCODE, UNIT_RECNO, COPY_RECNO) "
+                                   "SELECT %1, %2, %3, %4, %5, v.UNIT, v.COPY FROM (%6) v")
+                        .arg(typedParameter(store, QStringLiteral("kType"), ColumnType::Text),
+                             typedParameter(store, QStringLiteral("kDate"), ColumnType::Date),
+                             typedParameter(store, QStringLiteral("kNum"), ColumnType::Text),
+                             typedParameter(store, QStringLiteral("part"), ColumnType::Text),
+                             typedParameter(store, QStringLiteral("grp"), ColumnType::Text), pairs.select()));
+    reattr.bind(QStringLiteral("kType"), r.key.type)
+        .bind(QStringLiteral("kDate"), r.key.date)
+        .bind(QStringLiteral("kNum"), r.key.number)
+        .bind(QStringLiteral("part"), r.row.partNumber)
+        .bind(QStringLiteral("grp"), r.row.groupCode);
+    pairs.bind(reattr);
+    reattr.exec();
+    store.announce(ChangeTopic::ownStock());
     // Only units still without a cost and in one of those states take it.
     QList<QPair<QString, QVariant>> set = receiptColumns(r);
-    for (const RecnoChunks::Chunk &chunk : RecnoChunks(recnos)) {
+    {
+        const RecnoList listed(store, recnos);
         QStringList sets;
         for (int i = 0; i < set.size(); ++i)
             sets << QStringLiteral("%1 = :v%2").arg(set[i].first).arg(i);
-        SqlQuery u(store, QStringLiteral("UPDATE skltovar SET %1 WHERE %2 AND STATE IN (%3) "
-                                         "AND COALESCE(PRICE_WO_NDS_VHOD, 0) = 0")
-                              .arg(sets.join(QStringLiteral(", ")), chunk.condition(),
-                                   zeroCostCandidates().placeholders()));
+        SqlQuery u(store,
+                   QStringLiteral("UPDATE skltovar SET %1 WHERE %2 AND STATE IN (%3) "
+                                  "AND COALESCE(PRICE_WO_NDS_VHOD, 0) = 0")
+                       .arg(sets.join(QStringLiteral(", ")), listed.condition(),
+                            zeroCostCandidates().placeholders()));
         const TableDef &units = Schema::require(QStringLiteral("skltovar"));
         for (int i = 0; i < set.size(); ++i)
             u.bindAs(QStringLiteral("v%1").arg(i), units.column(set[i].first)->type, set[i].second);
-        chunk.bind(u);
+        listed.bind(u);
         zeroCostCandidates().bind(u);
         u.exec();
-        if (u.rowsAffected() != chunk.size())
+        if (u.rowsAffected() != listed.size())
             throw UserError(IncomingInvoices::changedByOthersText());
     }
     return int(taken.size());
 }
 
 // Step 2: waiting units of the part, "W" before "Z", in RECNO order, whatever supplier they were ordered
-// from (they keep it). Returns how many were filled.
+// from (they keep it): a client's unit is reserved for him, a unit for the shop's own stock goes on it.
+// Returns how many were filled.
 int fillWaiting(Store &store, const Receipt &r, int wanted, LinePosted &posted)
 {
-    int filled = 0;
-    for (State waiting : {State::Ordered, State::ToOrder}) {
-        if (filled >= wanted)
-            break;
-        SqlQuery q(store, QStringLiteral("SELECT RECNO, CLIENT_NR FROM skltovar WHERE ") + partWhere(store)
-                              + QStringLiteral(" AND STATE = :st ORDER BY RECNO LIMIT :n"));
-        q.bind(QStringLiteral("part"), r.row.partNumber)
-            .bind(QStringLiteral("grp"), r.row.groupCode)
-            .bind(QStringLiteral("st"), UnitState::letter(waiting))
-            .bind(QStringLiteral("n"), wanted - filled);
-        q.exec();
-        QList<qint64> forClients, forStock;
-        QList<QPair<qint64, qint64>> logged;
-        while (q.next()) {
-            const qint64 client = q.integer(QStringLiteral("CLIENT_NR"));
-            (client > 0 ? forClients : forStock) << q.integer(QStringLiteral("RECNO"));
-            logged.append({q.integer(QStringLiteral("RECNO")), client});
-        }
-        QList<QPair<QString, QVariant>> set = receiptColumns(r);
-        set.append({QStringLiteral("CROSSNUMBER"), r.row.crossNumber});
-        for (const auto &[recnos, to] : {std::pair{forClients, State::Reserved}, std::pair{forStock, State::OnStock}}) {
-            if (recnos.isEmpty())
-                continue;
-            UnitMove move{{waiting}, to, set};
-            move.requireAll = true;
-            const QList<qint64> moved = UnitTransitions::apply(store, recnos, move);
-            (to == State::Reserved ? posted.reserved : posted.stocked) += int(moved.size());
-        }
-        for (const auto &[recno, client] : logged)
-            OperationLog::append(store, r.manager, IncomingInvoices::addLogText(r.key, client), recno);
-        filled += int(logged.size());
+    const QString ordered = UnitState::letter(State::Ordered), toOrder = UnitState::letter(State::ToOrder);
+    SqlQuery q(store,
+               QStringLiteral("SELECT RECNO, CLIENT_NR FROM skltovar WHERE ") + partWhere(store)
+                   + QStringLiteral(" AND STATE IN (:w, :z) ORDER BY CASE WHEN STATE = :w THEN 0 ELSE 1 END, "
+                                    "RECNO LIMIT :n"));
+    q.bind(QStringLiteral("part"), r.row.partNumber)
+        .bind(QStringLiteral("grp"), r.row.groupCode)
+        .bind(QStringLiteral("w"), ordered)
+        .bind(QStringLiteral("z"), toOrder)
+        .bind(QStringLiteral("n"), wanted);
+    q.exec();
+    QList<qint64> recnos;
+    QList<QPair<qint64, QString>> logged;
+    QSet<qint64> clients;
+    while (q.next()) {
+        const qint64 recno = q.integer(QStringLiteral("RECNO")),
+                     client = q.integer(QStringLiteral("CLIENT_NR"));
+        recnos << recno;
+        logged.append({recno, IncomingInvoices::addLogText(r.key, client)});
+        clients.insert(client);
     }
-    return filled;
+    if (recnos.isEmpty())
+        return 0;
+    QList<QPair<QString, QVariant>> set = receiptColumns(r);
+    set.append({QStringLiteral("CROSSNUMBER"), r.row.crossNumber});
+    QStringList sets;
+    const TableDef &units = Schema::require(QStringLiteral("skltovar"));
+    for (int i = 0; i < set.size(); ++i)
+        sets << QStringLiteral("%1 = :v%2").arg(set[i].first).arg(i);
+    const RecnoList listed(store, recnos);
+    // Guarded by the states read: a unit another workstation moved meanwhile refuses the whole line.
+    SqlQuery u(store,
+               QStringLiteral("UPDATE skltovar SET STATE = CASE WHEN CLIENT_NR > 0 THEN :r ELSE :s END, %1 "
+                              "WHERE %2 AND STATE IN (:w, :z) RETURNING STATE")
+                   .arg(sets.join(QStringLiteral(", ")), listed.condition()));
+    for (int i = 0; i < set.size(); ++i)
+        u.bindAs(QStringLiteral("v%1").arg(i), units.column(set[i].first)->type, set[i].second);
+    u.bind(QStringLiteral("r"), UnitState::letter(State::Reserved))
+        .bind(QStringLiteral("s"), UnitState::letter(State::OnStock))
+        .bind(QStringLiteral("w"), ordered)
+        .bind(QStringLiteral("z"), toOrder);
+    listed.bind(u);
+    u.exec();
+    int moved = 0;
+    while (u.next()) {
+        ++moved;
+        (u.text(QStringLiteral("STATE")) == UnitState::letter(State::Reserved) ? posted.reserved
+                                                                               : posted.stocked)++;
+    }
+    if (moved != recnos.size())
+        throw UserError(UnitTransitions::staleListRefusal());
+    OperationLog::appendEach(store, r.manager, logged);
+    store.announce(ChangeTopic::ownStock());
+    for (qint64 client : clients)
+        store.announce(ChangeTopic::client(client));
+    return moved;
 }
 
 } // namespace
@@ -183,18 +256,39 @@ LinePosted receive(Store &store, const Receipt &r)
         posted.reattributed = reattribute(store, r);
         const int rest = r.count - posted.reattributed;
         const int filled = rest > 0 ? fillWaiting(store, r, rest, posted) : 0;
-        Row unit{{QStringLiteral("STATE"), UnitState::letter(State::OnStock)},
-                 {QStringLiteral("SUPPLIER"), r.supplier},
-                 {QStringLiteral("PARTNUMBER"), r.row.partNumber},
-                 {QStringLiteral("GROUPCODE"), r.row.groupCode},
-                 {QStringLiteral("PARTNAME"), r.row.partName},
-                 {QStringLiteral("CROSSNUMBER"), r.row.crossNumber},
-                 {QStringLiteral("CLIENT_NR"), 0}};
-        unit += receiptColumns(r);
-        for (int i = filled; i < rest; ++i) {
-            const qint64 recno = RowWriter::insertReturning(store, QStringLiteral("skltovar"), unit, QStringLiteral("RECNO"));
-            OperationLog::append(store, r.manager, IncomingInvoices::addLogText(r.key, 0), recno);
-            ++posted.created;
+        if (filled < rest) {
+            // The rest are new units on stock, written by one statement.
+            QStringList columns, values;
+            QList<QPair<QString, QVariant>> unit{{QStringLiteral("STATE"), UnitState::letter(State::OnStock)},
+                                                 {QStringLiteral("SUPPLIER"), r.supplier},
+                                                 {QStringLiteral("PARTNUMBER"), r.row.partNumber},
+                                                 {QStringLiteral("GROUPCODE"), r.row.groupCode},
+                                                 {QStringLiteral("PARTNAME"), r.row.partName},
+                                                 {QStringLiteral("CROSSNUMBER"), r.row.crossNumber},
+                                                 {QStringLiteral("CLIENT_NR"), 0}};
+            unit += receiptColumns(r);
+            const TableDef &units = Schema::require(QStringLiteral("skltovar"));
+            for (int i = 0; i < unit.size(); ++i) {
+                columns << unit[i].first;
+                values << typedParameter(store, QStringLiteral("v%1").arg(i),
+                                         units.column(unit[i].first)->type);
+            }
+            SqlQuery insert(store,
+                            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                           "WHERE i < :iCount) INSERT INTO skltovar (%1) SELECT %2 FROM n "
+                                           "RETURNING RECNO")
+                                .arg(columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))));
+            for (int i = 0; i < unit.size(); ++i)
+                insert.bindAs(QStringLiteral("v%1").arg(i), units.column(unit[i].first)->type,
+                              unit[i].second);
+            insert.bind(QStringLiteral("iCount"), rest - filled).exec();
+            QList<qint64> created;
+            while (insert.next())
+                created << insert.value(0).toLongLong();
+            std::sort(created.begin(), created.end());
+            OperationLog::appendForUnits(store, r.manager, IncomingInvoices::addLogText(r.key, 0), created);
+            posted.created = int(created.size());
+            store.announce(ChangeTopic::ownStock());
         }
     }
     tx.commit();

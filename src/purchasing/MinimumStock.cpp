@@ -1,5 +1,6 @@
 #include "purchasing/MinimumStock.h"
 
+#include "catalogue/cross/Supersessions.h"
 #include "sales/OrderSourcing.h"
 #include "shell/ActingUser.h"
 #include "store/Counters.h"
@@ -90,8 +91,9 @@ QList<MinStockSupplier> MinimumStock::suppliers(Store &store)
 
 QList<MinStockRow> MinimumStock::list(Store &store, const QString &supplier)
 {
-    SqlQuery q(store, QStringLiteral("SELECT SUPPLIER, PARTNUMBER, GROUPCODE, PARTNAME, MINCOUNT FROM minsklad "
-                                     "WHERE SUPPLIER = :sSupplier ORDER BY PARTNUMBER, GROUPCODE"));
+    SqlQuery q(store,
+               QStringLiteral("SELECT SUPPLIER, PARTNUMBER, GROUPCODE, PARTNAME, MINCOUNT FROM minsklad "
+                              "WHERE SUPPLIER = :sSupplier ORDER BY PARTNUMBER, GROUPCODE"));
     q.bind(QStringLiteral("sSupplier"), supplier).exec();
     QList<MinStockRow> out;
     while (q.next()) {
@@ -108,9 +110,10 @@ QList<MinStockRow> MinimumStock::list(Store &store, const QString &supplier)
 
 QList<MinStockPick> MinimumStock::picks(Store &store, const QString &supplier, const QString &partNumber)
 {
-    SqlQuery q(store, QStringLiteral("SELECT PARTNUMBER, GROUPCODE, PARTNAME FROM price WHERE SUPPLIER = :cSupplier "
-                                     "AND PARTNUMBER = :sPart AND (CROSSNUMBER IS NULL OR CROSSNUMBER <> :sRetired) "
-                                     "ORDER BY GROUPCODE"));
+    SqlQuery q(store,
+               QStringLiteral("SELECT PARTNUMBER, GROUPCODE, PARTNAME FROM price WHERE SUPPLIER = :cSupplier "
+                              "AND PARTNUMBER = :sPart AND (CROSSNUMBER IS NULL OR CROSSNUMBER <> :sRetired) "
+                              "ORDER BY GROUPCODE"));
     q.bind(QStringLiteral("cSupplier"), supplier)
         .bind(QStringLiteral("sPart"), partNumber.trimmed())
         .bind(QStringLiteral("sRetired"), RetiredCross::number())
@@ -160,11 +163,12 @@ void MinimumStock::setMinimum(Store &store, const ActingUser &user, const MinSto
     bindKey(u, key);
     u.exec();
     if (u.rowsAffected() == 0)
-        throw UserError(QStringLiteral("Строки %1 (%2) нет в списке минимума склада")
-                            .arg(key.partNumber, key.groupCode));
+        throw UserError(
+            QStringLiteral("Строки %1 (%2) нет в списке минимума склада").arg(key.partNumber, key.groupCode));
 }
 
-bool MinimumStock::remove(Store &store, const ActingUser &user, const MinStockKey &key, const Confirm &confirm)
+bool MinimumStock::remove(Store &store, const ActingUser &user, const MinStockKey &key,
+                          const Confirm &confirm)
 {
     requireUser(user);
     SqlQuery q(store, QStringLiteral("SELECT PARTNAME FROM minsklad WHERE ") + keyWhere);
@@ -190,30 +194,57 @@ ReplenishResult MinimumStock::replenish(Store &store, const ActingUser &user, co
     ReplenishResult result;
     result.orderNr = Counters::next(store, Counter::Order);
 
-    // Counted by part and group only: a part renamed in the price list is still the same part.
+    // Counted by part and group only: a part renamed in the price list is still the same part. Numbers of
+    // a replaced-by chain count whatever their group.
     QHash<QPair<QString, QString>, int> own;
+    QHash<QString, int> ownOfPart;
     {
         const UnitState::StateSet &held = UnitState::minimumStockOwn();
         const UnitState::StateSet &pending = UnitState::minimumStockPending();
-        SqlQuery q(store, QStringLiteral("SELECT GROUPCODE, PARTNUMBER, COUNT(*) AS KOLVO FROM skltovar "
-                                         "WHERE SUPPLIER = :cSupplier AND (STATE IN (%1) OR "
-                                         "(CLIENT_NR = 0 AND STATE IN (%2))) GROUP BY GROUPCODE, PARTNUMBER")
-                              .arg(held.placeholders(QStringLiteral("h")), pending.placeholders(QStringLiteral("w"))));
+        SqlQuery q(store,
+                   QStringLiteral("SELECT GROUPCODE, PARTNUMBER, COUNT(*) AS KOLVO FROM skltovar "
+                                  "WHERE SUPPLIER = :cSupplier AND (STATE IN (%1) OR "
+                                  "(CLIENT_NR = 0 AND STATE IN (%2))) GROUP BY GROUPCODE, PARTNUMBER")
+                       .arg(held.placeholders(QStringLiteral("h")),
+                            pending.placeholders(QStringLiteral("w"))));
         q.bind(QStringLiteral("cSupplier"), supplier);
         held.bind(q, QStringLiteral("h"));
         pending.bind(q, QStringLiteral("w"));
         q.exec();
-        while (q.next())
-            own.insert({q.text(QStringLiteral("PARTNUMBER")), q.text(QStringLiteral("GROUPCODE"))},
-                       int(q.integer(QStringLiteral("KOLVO"))));
+        while (q.next()) {
+            const int n = int(q.integer(QStringLiteral("KOLVO")));
+            own.insert({q.text(QStringLiteral("PARTNUMBER")), q.text(QStringLiteral("GROUPCODE"))}, n);
+            ownOfPart[q.text(QStringLiteral("PARTNUMBER"))] += n;
+        }
     }
 
     std::unique_ptr<OrderSourcing> sourcing;
     for (const MinStockRow &row : list(store, supplier)) {
-        const int need = row.minCount - own.value({row.partNumber, row.groupCode}, 0);
+        const QStringList after = Supersessions::chainAfter(store, row.partNumber);
+        int have = own.value({row.partNumber, row.groupCode}, 0);
+        if (!after.isEmpty() || !Supersessions::predecessors(store, row.partNumber).isEmpty()) {
+            QStringList chain = Supersessions::predecessors(store, row.partNumber);
+            chain << after;
+            for (const QString &p : std::as_const(chain))
+                if (p != row.partNumber)
+                    have += ownOfPart.value(p, 0);
+        }
+        const int need = row.minCount - have;
         if (need <= 0)
             continue;
-        std::optional<SourcePriceRow> price = OrderSourcing::priceRow(store, supplier, row.partNumber, row.groupCode);
+        std::optional<SourcePriceRow> price;
+        // The newest number the supplier still offers; the list's own part when he offers none of them.
+        for (auto it = after.crbegin(); it != after.crend() && !price; ++it) {
+            price = OrderSourcing::priceRow(store, supplier, *it, row.groupCode);
+            if (!price) {
+                const QList<MinStockPick> other = picks(store, supplier, *it);
+                if (!other.isEmpty())
+                    price = OrderSourcing::priceRow(store, supplier, *it, other.first().groupCode);
+            }
+        }
+        const bool successor = price.has_value();
+        if (!price)
+            price = OrderSourcing::priceRow(store, supplier, row.partNumber, row.groupCode);
         if (!price) {
             result.warnings << notInPriceText(row.partNumber, row.partName);
             continue;
@@ -221,8 +252,40 @@ ReplenishResult MinimumStock::replenish(Store &store, const ActingUser &user, co
         if (!sourcing)
             sourcing = std::make_unique<OrderSourcing>(store, result.orderNr, today, user.name);
         // Units for the shop's own stock: no client, no prices, no manager.
-        sourcing->order(*price, row.partName, need, UnitOrderTerms{});
-        result.parts << ReplenishedPart{row.partNumber, row.groupCode, row.partName, need};
+        sourcing->order(*price, successor ? price->partName : row.partName, need, UnitOrderTerms{});
+        result.parts << ReplenishedPart{row.partNumber, row.groupCode,     row.partName,
+                                        need,           price->partNumber, price->groupCode};
+    }
+    tx.commit();
+    return result;
+}
+
+ReplenishResult MinimumStock::orderForStock(Store &store, const ActingUser &user, const QString &supplier,
+                                            const QList<StockOrderLine> &lines, const QDate &today)
+{
+    requireUser(user);
+    if (supplier.trimmed().isEmpty())
+        throw UserError(noSupplierText());
+    Transaction tx(store);
+    ReplenishResult result;
+    result.orderNr = Counters::next(store, Counter::Order);
+    std::unique_ptr<OrderSourcing> sourcing;
+    for (const StockOrderLine &line : lines) {
+        if (line.count <= 0)
+            continue;
+        if (line.count > MaxCount)
+            throw UserError(countRangeText());
+        std::optional<SourcePriceRow> price =
+            OrderSourcing::priceRow(store, supplier, line.partNumber, line.groupCode);
+        if (!price) {
+            result.warnings << notInPriceText(line.partNumber, QString());
+            continue;
+        }
+        if (!sourcing)
+            sourcing = std::make_unique<OrderSourcing>(store, result.orderNr, today, user.name);
+        sourcing->order(*price, price->partName, line.count, UnitOrderTerms{});
+        result.parts << ReplenishedPart{line.partNumber, line.groupCode,    price->partName,
+                                        line.count,      price->partNumber, price->groupCode};
     }
     tx.commit();
     return result;

@@ -46,6 +46,18 @@ struct ReplenishedPart
     QString groupCode;
     QString partName;
     int ordered = 0;
+    // What went to the supplier: the list's own part, or the last number of its replaced-by chain that the
+    // supplier offers.
+    QString orderedPart;
+    QString orderedGroup;
+};
+
+// A part to order for the shop's own stock, with how many units.
+struct StockOrderLine
+{
+    QString partNumber;
+    QString groupCode;
+    int count = 0;
 };
 
 struct ReplenishResult
@@ -63,7 +75,7 @@ class MinimumStock
 public:
     static constexpr int MaxCount = 32767;
 
-    static QList<MinStockSupplier> suppliers(Store &store); // by name
+    static QList<MinStockSupplier> suppliers(Store &store);                // by name
     static QList<MinStockRow> list(Store &store, const QString &supplier); // by part number
     // The supplier's live price rows of the part (the editor's choice of group).
     static QList<MinStockPick> picks(Store &store, const QString &supplier, const QString &partNumber);
@@ -79,12 +91,21 @@ public:
     // Orders for client 0, under one new order number, the units that bring every row of the supplier back
     // to its minimum. Own quantity: units of the supplier in "S", "P", "R", and in "W", "Z" without a
     // client, counted per part and group. One transaction: any error leaves nothing behind.
+    //
+    // A listed part replaced by newer numbers (a chain OLD -> ... -> NEW) is ordered as the last number of
+    // its chain the supplier offers, and the units of every number of the chain count as its own quantity:
+    // the old boxes and the new ones fill the same place on the shelf.
     static ReplenishResult replenish(Store &store, const ActingUser &user, const QString &supplier,
                                      const QDate &today);
+    // The same order for lines chosen elsewhere (the order suggestions): the supplier's live price rows of
+    // the lines, under one new order number, in one transaction. A line without a price row is skipped
+    // with the warning of the run.
+    static ReplenishResult orderForStock(Store &store, const ActingUser &user, const QString &supplier,
+                                         const QList<StockOrderLine> &lines, const QDate &today);
 
-    static QString notInPriceListText();  // "Указан несуществующий товар."
-    static QString partNotFoundText();    // "Товар не найден!"
-    static QString noSupplierText();      // "Для заказа выберите поставщика!"
+    static QString notInPriceListText(); // "Указан несуществующий товар."
+    static QString partNotFoundText();   // "Товар не найден!"
+    static QString noSupplierText();     // "Для заказа выберите поставщика!"
     static QString doneText();
     static QString failedText(const QString &error);
     static QString notInPriceText(const QString &partNumber, const QString &partName);

@@ -3,6 +3,7 @@
 #include "files/ExchangeFileWriter.h"
 #include "shell/ActingUser.h"
 #include "shell/UserLevel.h"
+#include "store/RecnoChunks.h"
 #include "store/RowWriter.h"
 #include "store/SqlQuery.h"
 #include "store/Store.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include <memory>
 #include <vector>
@@ -171,15 +173,40 @@ DispatchResult SupplierOrders::dispatch(Store &store, const ActingUser &user, co
     // dropped before then takes its file away.
     std::vector<std::unique_ptr<ExchangeFileWriter>> writers;
     QStringList pendingFiles;
+    // One statement each for the order rows, their file names and the units, whatever the number of
+    // suppliers and units: a workstation far from the server waits for a handful of round trips.
+    QHash<QString, qint64> ids;
+    {
+        BoundRows directions(store,
+                             {{QStringLiteral("N"), ColumnType::Long},
+                              {QStringLiteral("DIRECTION"), ColumnType::Text}});
+        for (int i = 0; i < batches.size(); ++i)
+            directions.append({i, batches[i].supplier});
+        SqlQuery insert(store,
+                        QStringLiteral("INSERT INTO sendorders (DIRECTION, DATA, USERNAME, STATE) "
+                                       "SELECT v.DIRECTION, %1, %2, %3 FROM (%4) v ORDER BY v.N "
+                                       "RETURNING ID, DIRECTION")
+                            .arg(typedParameter(store, QStringLiteral("tNow"), ColumnType::Timestamp),
+                                 typedParameter(store, QStringLiteral("sUser"), ColumnType::Text),
+                                 typedParameter(store, QStringLiteral("sState"), ColumnType::Text),
+                                 directions.select()));
+        directions.bind(insert);
+        insert.bind(QStringLiteral("tNow"), now)
+            .bind(QStringLiteral("sUser"), user.name)
+            .bind(QStringLiteral("sState"), QStringLiteral("E"))
+            .exec();
+        while (insert.next())
+            ids.insert(insert.text(QStringLiteral("DIRECTION")), insert.integer(QStringLiteral("ID")));
+    }
+    BoundRows files(store,
+                    {{QStringLiteral("ID"), ColumnType::Long}, {QStringLiteral("FILE"), ColumnType::Text}});
+    QList<qint64> units;
     for (const SupplierBatch &b : batches) {
         SentOrder o;
         o.supplier = b.supplier;
-        o.id = RowWriter::insertReturning(store, QStringLiteral("sendorders"),
-                                          {{QStringLiteral("DIRECTION"), b.supplier},
-                                           {QStringLiteral("DATA"), now},
-                                           {QStringLiteral("USERNAME"), user.name},
-                                           {QStringLiteral("STATE"), QStringLiteral("E")}},
-                                          QStringLiteral("ID"));
+        if (!ids.contains(b.supplier))
+            throw StoreError(QStringLiteral("Не получен номер заказа поставщику %1").arg(b.supplier));
+        o.id = ids.value(b.supplier);
         o.file = fileName(now.date(), o.id);
         const QString target = dir.filePath(o.file);
         // Identifiers are never given out twice, so a file of this name is not ours: a sent order is
@@ -192,27 +219,31 @@ DispatchResult SupplierOrders::dispatch(Store &store, const ActingUser &user, co
         const QString orderId = QFileInfo(o.file).completeBaseName();
         for (const QString &line : fileLines(company, user.name, ic, orderId, b.supplier, b.parts))
             writers.back()->line(line);
-
-        SqlQuery done(store, QStringLiteral("UPDATE sendorders SET FILE = :sFile, STATE = :sState WHERE ID = :iId"));
-        done.bind(QStringLiteral("sFile"), o.file)
-            .bind(QStringLiteral("sState"), QStringLiteral("F"))
-            .bind(QStringLiteral("iId"), o.id)
-            .exec();
-
-        const QList<qint64> moved = UnitTransitions::apply(
-            store, b.recnos,
-            {UnitState::sentToSuppliers(), UnitState::State::Ordered, {}, {}, QString(), QString()});
-        if (moved.size() != b.recnos.size())
-            throw StoreError(QStringLiteral("Внимание! Ошибка! Колличество выгруженных позиций %1,\rа в базе "
-                                            "значится %2 заказов.")
-                                 .arg(b.recnos.size())
-                                 .arg(moved.size()));
+        files.append({o.id, o.file});
+        units += b.recnos;
         o.lines = int(b.parts.size());
         o.units = int(b.recnos.size());
         result.orders << o;
-        if (progress)
-            progress(o);
     }
+    {
+        SqlQuery done(store,
+                      QStringLiteral("UPDATE sendorders SET FILE = v.FILE, STATE = :sState FROM (%1) v "
+                                     "WHERE sendorders.ID = v.ID")
+                          .arg(files.select()));
+        files.bind(done);
+        done.bind(QStringLiteral("sState"), QStringLiteral("F")).exec();
+    }
+    const QList<qint64> moved = UnitTransitions::apply(
+        store, units,
+        {UnitState::sentToSuppliers(), UnitState::State::Ordered, {}, {}, QString(), QString()});
+    if (moved.size() != units.size())
+        throw StoreError(QStringLiteral("Внимание! Ошибка! Колличество выгруженных позиций %1,\rа в базе "
+                                        "значится %2 заказов.")
+                             .arg(units.size())
+                             .arg(moved.size()));
+    if (progress)
+        for (const SentOrder &o : result.orders)
+            progress(o);
     try {
         for (const auto &w : writers) {
             w->commit();

@@ -63,10 +63,10 @@ qint64 unitCount(Store &store, const ReturnNoteKey &key)
 void checkReturnable(Store &store, const QList<qint64> &recnos, const QString &supplier)
 {
     QHash<qint64, QPair<QString, QString>> found; // RECNO -> supplier, state
-    for (const RecnoChunks::Chunk &chunk : RecnoChunks(recnos)) {
-        SqlQuery q(store,
-                   QStringLiteral("SELECT RECNO, SUPPLIER, STATE FROM skltovar WHERE ") + chunk.condition());
-        chunk.bind(q);
+    {
+        const RecnoList listed(store, recnos);
+        SqlQuery q(store, QStringLiteral("SELECT RECNO, SUPPLIER, STATE FROM skltovar WHERE ") + listed.condition());
+        listed.bind(q);
         q.exec();
         while (q.next())
             found.insert(q.integer(QStringLiteral("RECNO")),

@@ -9,6 +9,7 @@
 #include "store/Counters.h"
 #include "store/OperationLog.h"
 #include "store/RecnoChunks.h"
+#include "store/RetiredCross.h"
 #include "store/SqlQuery.h"
 #include "store/Store.h"
 #include "store/StoreDates.h"
@@ -18,8 +19,11 @@
 #include "store/UnitTransitions.h"
 #include "store/Vat.h"
 
+#include <QHash>
+#include <QSet>
 #include <memory>
 #include <optional>
+#include <tuple>
 
 using UnitState::State;
 
@@ -31,22 +35,39 @@ void requireUser(const ActingUser &user)
         throw UserError(QStringLiteral("Не указан пользователь"));
 }
 
-// Free units of the part and group on own stock, lowest RECNO first; letter case is ignored and the
-// supplier is not compared. Each comes with the identity it keeps when reserved.
-QList<PlacedUnit> freeUnits(Store &store, const QString &part, const QString &group, int limit)
+// Free units on own stock for each wanted line: up to `want` of the line's part and group, lowest RECNO
+// first; letter case is ignored and the supplier is not compared. One statement for all lines. Each
+// unit comes with the identity it keeps when reserved and the index of the line it was found for.
+struct FreeUnit
+{
+    int line;
+    PlacedUnit unit;
+};
+
+QList<FreeUnit> freeUnits(Store &store, const QList<std::tuple<int, QString, QString, int>> &wanted)
 {
     const Dialect &d = store.dialect();
-    SqlQuery q(store, QStringLiteral("SELECT RECNO, SUPPLIER, PARTNUMBER, GROUPCODE, SO_SKLADA, D_POSTAVKI_ORIENTIR "
-                                     "FROM skltovar WHERE %1 = %2 AND %3 = %4 AND STATE = :sState "
-                                     "ORDER BY RECNO LIMIT :iLimit")
-                          .arg(d.fold(QStringLiteral("PARTNUMBER")), d.fold(QStringLiteral(":sPart")),
-                               d.fold(QStringLiteral("GROUPCODE")), d.fold(QStringLiteral(":sGroup"))));
-    q.bind(QStringLiteral("sPart"), part)
-        .bind(QStringLiteral("sGroup"), group)
-        .bind(QStringLiteral("sState"), UnitState::letter(State::OnStock))
-        .bind(QStringLiteral("iLimit"), limit)
-        .exec();
-    QList<PlacedUnit> out;
+    BoundRows lines(store,
+                    {{QStringLiteral("LINE"), ColumnType::Long},
+                     {QStringLiteral("PART"), ColumnType::Text},
+                     {QStringLiteral("GRP"), ColumnType::Text},
+                     {QStringLiteral("WANT"), ColumnType::Long}});
+    for (const auto &[line, part, group, want] : wanted)
+        lines.append({line, part, group, want});
+    SqlQuery q(store,
+               QStringLiteral(
+                   "SELECT RECNO, SUPPLIER, PARTNUMBER, GROUPCODE, SO_SKLADA, D_POSTAVKI_ORIENTIR, "
+                   "LINE FROM (SELECT t.RECNO, t.SUPPLIER, t.PARTNUMBER, t.GROUPCODE, t.SO_SKLADA, "
+                   "t.D_POSTAVKI_ORIENTIR, v.LINE, v.WANT, "
+                   "ROW_NUMBER() OVER (PARTITION BY v.LINE ORDER BY t.RECNO) AS N "
+                   "FROM (%1) v JOIN skltovar t ON %2 = %3 AND %4 = %5 AND t.STATE = :sState) f "
+                   "WHERE N <= WANT ORDER BY LINE, RECNO")
+                   .arg(lines.select(), d.fold(QStringLiteral("t.PARTNUMBER")),
+                        d.fold(QStringLiteral("v.PART")), d.fold(QStringLiteral("t.GROUPCODE")),
+                        d.fold(QStringLiteral("v.GRP"))));
+    lines.bind(q);
+    q.bind(QStringLiteral("sState"), UnitState::letter(State::OnStock)).exec();
+    QList<FreeUnit> out;
     while (q.next()) {
         PlacedUnit u;
         u.recno = q.integer(QStringLiteral("RECNO"));
@@ -56,7 +77,26 @@ QList<PlacedUnit> freeUnits(Store &store, const QString &part, const QString &gr
         u.groupCode = q.text(QStringLiteral("GROUPCODE"));
         u.warehouse = q.text(QStringLiteral("SO_SKLADA"));
         u.delivery = q.date(QStringLiteral("D_POSTAVKI_ORIENTIR"));
-        out << u;
+        out << FreeUnit{int(q.integer(QStringLiteral("LINE"))), u};
+    }
+    return out;
+}
+
+// The live price rows of the user's basket lines, by line key; one statement for the whole basket.
+QHash<BasketKey, SourcePriceRow> basketPriceRows(Store &store, const ActingUser &user)
+{
+    SqlQuery q(store,
+               QStringLiteral(
+                   "SELECT p.SUPPLIER, p.PARTNUMBER, p.GROUPCODE, p.PARTNAME, p.CROSSNUMBER, "
+                   "p.ROZNICA, p.WH0, p.WH1, p.WH2, p.WH3, p.WH4, p.WH5, p.WH6, p.WH7, p.WH8 "
+                   "FROM preorder b JOIN price p ON p.SUPPLIER = b.SUPPLIER "
+                   "AND p.PARTNUMBER = b.PARTNUMBER AND p.GROUPCODE = b.GROUPCODE "
+                   "WHERE b.SALESMAN = :sUser AND (p.CROSSNUMBER IS NULL OR p.CROSSNUMBER <> :sRetired)"));
+    q.bind(QStringLiteral("sUser"), user.name).bind(QStringLiteral("sRetired"), RetiredCross::number()).exec();
+    QHash<BasketKey, SourcePriceRow> out;
+    while (q.next()) {
+        const SourcePriceRow r = OrderSourcing::readPriceRow(q);
+        out.insert(BasketKey{r.partNumber, r.groupCode, r.supplier}, r);
     }
     return out;
 }
@@ -162,80 +202,156 @@ PlacedOrder ClientOrders::placeFromBasket(Store &store, const ActingUser &user, 
     order.orderDate = today;
     const int vat = Vat::fromSettings(store).percent();
     const BasketView basket = PreorderBasket::view(store, user, client);
-    std::unique_ptr<OrderSourcing> sourcing;
+    QHash<BasketKey, SourcePriceRow> prices = basketPriceRows(store, user);
     const QString logText = OperationLog::addOrder(order.orderNr, client);
 
+    // The whole basket is worked as sets: the price rows, the free units of every line, the reservation,
+    // the units ordered from suppliers and the log each take one statement, whatever the number of lines.
+    struct Work
+    {
+        const BasketLine *line;
+        SourcePriceRow *price;
+        UnitOrderTerms terms;
+        QList<PlacedUnit> reserved;
+        int missing = 0;
+        bool exhausted = false;
+    };
+    QList<Work> work;
+    QList<BasketKey> done;
     for (const BasketLine &line : basket.lines) {
-        std::optional<SourcePriceRow> price =
-            OrderSourcing::priceRow(store, line.supplier, line.partNumber, line.groupCode);
-        if (!price) {
+        const auto price = prices.find(line.key());
+        if (price == prices.end()) {
             order.warnings << notInPriceText(line.partNumber, line.partName);
             continue;
         }
-        const std::optional<DiscountRow> discountRow =
-            ClientDiscounts::find(store, {client, line.groupCode, line.supplier});
-        const int discount = discountRow ? discountRow->discount : 0;
+        const int discount = line.discount.value_or(0);
         if (discount < 0 || discount > 100)
             throw UserError(QStringLiteral("Скидка клиента на группу %1 (%2%) вне пределов от 0% до 100%")
                                 .arg(line.groupCode)
                                 .arg(discount));
-        UnitOrderTerms terms;
-        terms.client = client;
-        terms.discount = discount;
-        terms.retailPrice = retailWithoutVat(price->roznica, vat);
-        terms.clientPrice = clientPrice(terms.retailPrice, discount);
-        terms.manager = user.name;
-
-        auto priced = [&](PlacedUnit u) {
-            u.retailPrice = terms.retailPrice;
-            u.clientPrice = terms.clientPrice;
-            u.discount = discount;
-            order.units << u;
-        };
-        int missing = line.count;
-        // Another workstation may take a candidate between the look-up and the guarded update; the
-        // look-up then runs again, and stops when no free unit is left.
-        for (int round = 0; missing > 0 && round < 100; ++round) {
-            const QList<PlacedUnit> candidates = freeUnits(store, line.partNumber, line.groupCode, missing);
-            if (candidates.isEmpty())
-                break;
-            QList<qint64> recnos;
-            for (const PlacedUnit &c : candidates)
-                recnos << c.recno;
-            UnitMove reserve{UnitState::StateSet{State::OnStock}, State::Reserved,
-                             {{QStringLiteral("PRICE_WO_NDS_ROZN"), terms.retailPrice.toStore()},
-                              {QStringLiteral("PRICE_WO_NDS_CL"), terms.clientPrice.toStore()},
-                              {QStringLiteral("CLIENT_NR"), client},
-                              {QStringLiteral("CLIENT_DISCOUNT"), discount},
-                              {QStringLiteral("ORDER_NR"), order.orderNr},
-                              {QStringLiteral("ORDER_DATA"), today},
-                              {QStringLiteral("MANAGER"), user.name}},
-                             {},
-                             logText,
-                             user.name};
-            const QList<qint64> moved = UnitTransitions::apply(store, recnos, reserve);
-            for (const PlacedUnit &c : candidates)
-                if (moved.contains(c.recno))
-                    priced(c);
-            missing -= int(moved.size());
-        }
-        if (missing > 0) {
-            if (!sourcing)
-                sourcing = std::make_unique<OrderSourcing>(store, order.orderNr, today, user.name);
-            for (const SourcedUnit &s : sourcing->order(*price, line.partName, missing, terms)) {
-                PlacedUnit u;
-                u.recno = s.recno;
-                u.state = UnitState::letter(State::ToOrder);
-                u.supplier = price->supplier;
-                u.partNumber = price->partNumber;
-                u.groupCode = price->groupCode;
-                u.warehouse = s.warehouse;
-                u.delivery = s.delivery;
-                priced(u);
-            }
-        }
-        PreorderBasket::remove(store, user, line.key());
+        Work w{&line, &price.value(), {}, {}, line.count, line.count <= 0};
+        w.terms.client = client;
+        w.terms.discount = discount;
+        w.terms.retailPrice = retailWithoutVat(price->roznica, vat);
+        w.terms.clientPrice = clientPrice(w.terms.retailPrice, discount);
+        w.terms.manager = user.name;
+        work << w;
+        done << line.key();
     }
+
+    QList<qint64> logged;
+    // Another workstation may take a candidate between the look-up and the guarded update; the look-up
+    // then runs again for the lines still short, and a line stops when no free unit is left for it.
+    for (int round = 0; round < 100; ++round) {
+        QList<std::tuple<int, QString, QString, int>> wanted;
+        for (int i = 0; i < work.size(); ++i)
+            if (!work[i].exhausted && work[i].missing > 0)
+                wanted.append({i, work[i].line->partNumber, work[i].line->groupCode, work[i].missing});
+        if (wanted.isEmpty())
+            break;
+        const QList<FreeUnit> found = freeUnits(store, wanted);
+        // Lines of the same part and group under different suppliers see the same free units: the
+        // earlier line of the basket takes them first.
+        QSet<qint64> taken;
+        QHash<int, int> offered;
+        QHash<qint64, int> lineOf;
+        BoundRows reserve(store,
+                          {{QStringLiteral("UNIT"), ColumnType::Long},
+                           {QStringLiteral("ROZN"), ColumnType::Money},
+                           {QStringLiteral("CL"), ColumnType::Money},
+                           {QStringLiteral("DISC"), ColumnType::Long}});
+        for (const FreeUnit &f : found) {
+            ++offered[f.line];
+            if (taken.contains(f.unit.recno))
+                continue;
+            taken.insert(f.unit.recno);
+            lineOf.insert(f.unit.recno, f.line);
+            const Work &w = work[f.line];
+            reserve.append({f.unit.recno, QVariant::fromValue(w.terms.retailPrice),
+                            QVariant::fromValue(w.terms.clientPrice), w.terms.discount});
+        }
+        // Fewer free units than wanted: the line has seen all there are.
+        for (const auto &[line, part, group, want] : wanted)
+            if (offered.value(line) < want)
+                work[line].exhausted = true;
+        if (reserve.isEmpty())
+            break;
+        SqlQuery update(store,
+                        QStringLiteral(
+                            "UPDATE skltovar SET STATE = :sNew, PRICE_WO_NDS_ROZN = v.ROZN, "
+                            "PRICE_WO_NDS_CL = v.CL, CLIENT_DISCOUNT = v.DISC, CLIENT_NR = :iClient, "
+                            "ORDER_NR = :iOrderNr, ORDER_DATA = :dOrder, MANAGER = :sManager "
+                            "FROM (%1) v WHERE skltovar.RECNO = v.UNIT AND skltovar.STATE = :sState "
+                            "RETURNING RECNO")
+                            .arg(reserve.select()));
+        reserve.bind(update);
+        update.bind(QStringLiteral("sNew"), UnitState::letter(State::Reserved))
+            .bind(QStringLiteral("iClient"), client)
+            .bind(QStringLiteral("iOrderNr"), order.orderNr)
+            .bind(QStringLiteral("dOrder"), today)
+            .bind(QStringLiteral("sManager"), user.name)
+            .bind(QStringLiteral("sState"), UnitState::letter(State::OnStock))
+            .exec();
+        QSet<qint64> moved;
+        while (update.next())
+            moved.insert(update.value(0).toLongLong());
+        for (const FreeUnit &f : found) {
+            if (!moved.contains(f.unit.recno) || lineOf.value(f.unit.recno) != f.line)
+                continue;
+            Work &w = work[f.line];
+            PlacedUnit u = f.unit;
+            u.retailPrice = w.terms.retailPrice;
+            u.clientPrice = w.terms.clientPrice;
+            u.discount = w.terms.discount;
+            w.reserved << u;
+            --w.missing;
+            logged << u.recno;
+        }
+        // A unit taken by another workstation meanwhile: its line looks again.
+        for (const FreeUnit &f : found)
+            if (lineOf.value(f.unit.recno) == f.line && !moved.contains(f.unit.recno))
+                work[f.line].exhausted = false;
+        if (moved.isEmpty())
+            continue;
+        store.announce(ChangeTopic::ownStock());
+        store.announce(ChangeTopic::client(client));
+    }
+    std::sort(logged.begin(), logged.end());
+    OperationLog::appendForUnits(store, user.name, logText, logged);
+
+    QList<OrderSourcing::Request> requests;
+    QList<int> requestOf(work.size(), -1);
+    for (int i = 0; i < work.size(); ++i)
+        if (work[i].missing > 0) {
+            requestOf[i] = int(requests.size());
+            requests.append({work[i].price, work[i].line->partName, work[i].missing, work[i].terms});
+        }
+    QList<QList<SourcedUnit>> sourced;
+    if (!requests.isEmpty()) {
+        OrderSourcing sourcing(store, order.orderNr, today, user.name);
+        sourced = sourcing.orderAll(requests);
+    }
+    for (int i = 0; i < work.size(); ++i) {
+        const Work &w = work[i];
+        order.units += w.reserved;
+        if (requestOf[i] < 0)
+            continue;
+        for (const SourcedUnit &s : sourced[requestOf[i]]) {
+            PlacedUnit u;
+            u.recno = s.recno;
+            u.state = UnitState::letter(State::ToOrder);
+            u.supplier = w.price->supplier;
+            u.partNumber = w.price->partNumber;
+            u.groupCode = w.price->groupCode;
+            u.warehouse = s.warehouse;
+            u.delivery = s.delivery;
+            u.retailPrice = w.terms.retailPrice;
+            u.clientPrice = w.terms.clientPrice;
+            u.discount = w.terms.discount;
+            order.units << u;
+        }
+    }
+    PreorderBasket::removeLines(store, user, done);
 
     tx.commit();
     return order;
@@ -287,17 +403,14 @@ bool ClientOrders::deleteLine(Store &store, const ActingUser &user, qint64 clien
         UnitTransitions::apply(store, recnos, release);
     } else {
         // Logged first, as the rows are gone afterwards.
-        for (qint64 recno : recnos)
-            OperationLog::append(store, user.name, logText, recno);
-        int deleted = 0;
-        for (const RecnoChunks::Chunk &chunk : RecnoChunks(recnos)) {
-            SqlQuery d(store, QStringLiteral("DELETE FROM skltovar WHERE ") + chunk.condition()
-                                  + QStringLiteral(" AND STATE = :sState AND CLIENT_NR = :iClient"));
-            chunk.bind(d);
-            d.bind(QStringLiteral("sState"), key.state).bind(QStringLiteral("iClient"), client).exec();
-            deleted += d.rowsAffected();
-        }
-        if (deleted != recnos.size())
+        OperationLog::appendForUnits(store, user.name, logText, recnos);
+        const RecnoList listed(store, recnos);
+        SqlQuery d(store,
+                   QStringLiteral("DELETE FROM skltovar WHERE ") + listed.condition()
+                       + QStringLiteral(" AND STATE = :sState AND CLIENT_NR = :iClient"));
+        listed.bind(d);
+        d.bind(QStringLiteral("sState"), key.state).bind(QStringLiteral("iClient"), client).exec();
+        if (d.rowsAffected() != recnos.size())
             throw UserError(changedText());
         store.announce(ChangeTopic::client(client));
     }

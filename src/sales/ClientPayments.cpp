@@ -52,11 +52,12 @@ Payment pay(Store &store, const ActingUser &user, qint64 client, const QList<qin
         if (!p.notes.contains(u.rashNaklNum))
             p.notes << u.rashNaklNum;
     p.notes.sort();
+    QList<QPair<qint64, QString>> logged;
     for (const SalesUnits::Unit &u : paid)
-        OperationLog::append(store, user.name,
-                             cash ? OperationLog::addCashPayment(p.cheque, u.clientNr)
-                                  : OperationLog::addBankPayment(u.rashNaklNum, u.orderNr, u.clientNr),
-                             u.recno);
+        logged.append({u.recno,
+                       cash ? OperationLog::addCashPayment(p.cheque, u.clientNr)
+                            : OperationLog::addBankPayment(u.rashNaklNum, u.orderNr, u.clientNr)});
+    OperationLog::appendEach(store, user.name, logged);
     p.net = sumOf(paid).roundedToKopecks();
     p.vat = Vat::fromSettings(store).taxRounded(p.net);
     p.gross = p.net + p.vat;
@@ -224,8 +225,10 @@ bool cancel(Store &store, const ActingUser &user, qint64 client, const CancelSpe
     spec.bindRefunds(again);
     if (countOf(again) > 0)
         throw UserError(ClientPayments::cancelRefusedReturned());
+    QList<QPair<qint64, QString>> logged;
     for (const SalesUnits::Unit &u : units)
-        OperationLog::append(store, user.name, spec.logText(u), u.recno);
+        logged.append({u.recno, spec.logText(u)});
+    OperationLog::appendEach(store, user.name, logged);
     tx.commit();
     return true;
 }
@@ -237,14 +240,22 @@ bool ClientPayments::cancelCash(Store &store, const ActingUser &user, qint64 cli
 {
     const QString number = SalesUnits::documentNumber(cheque);
     CancelSpec spec{
-        QStringLiteral("CHEQUE_NR = :q AND PARTNUMBER = :p AND STATE = :y AND CLIENT_NR = :c"),
-        QStringLiteral("CHEQUE_NR = :q AND D_OPLATY_CL = :d AND PARTNUMBER = :p AND STATE = :s AND CLIENT_NR = :c"),
+        QStringLiteral("CHEQUE_NR = :q AND ") + SalesUnits::partOfLine(store)
+            + QStringLiteral(" AND (STATE || '') = :y AND CLIENT_NR + 0 = :c"),
+        QStringLiteral("CHEQUE_NR = :q AND D_OPLATY_CL = :d AND ") + SalesUnits::partOfLine(store)
+            + QStringLiteral(" AND (STATE || '') = :s AND CLIENT_NR + 0 = :c"),
         [&](SqlQuery &q) {
-            q.bind(QStringLiteral("q"), number).bind(QStringLiteral("p"), partNumber).bind(QStringLiteral("c"), client);
+            q.bind(QStringLiteral("q"), number)
+                .bind(QStringLiteral("p"), partNumber)
+                .bind(QStringLiteral("pf"), partNumber)
+                .bind(QStringLiteral("c"), client);
             q.bind(QStringLiteral("y"), UnitState::letter(State::Refund));
         },
         [&](SqlQuery &q) {
-            q.bind(QStringLiteral("q"), number).bind(QStringLiteral("p"), partNumber).bind(QStringLiteral("c"), client);
+            q.bind(QStringLiteral("q"), number)
+                .bind(QStringLiteral("p"), partNumber)
+                .bind(QStringLiteral("pf"), partNumber)
+                .bind(QStringLiteral("c"), client);
             q.bind(QStringLiteral("d"), paid).bind(QStringLiteral("s"), UnitState::letter(State::PaidCash));
         },
         State::PaidCash,
@@ -259,17 +270,26 @@ bool ClientPayments::cancelBank(Store &store, const ActingUser &user, qint64 cli
     const QString number = SalesUnits::documentNumber(note);
     // Refund rows of a bank sale carry the bank mark; a cash refund of the same note is another line.
     CancelSpec spec{
-        QStringLiteral("RASH_NAKL_NUM = :n AND ORDER_NR = :o AND PARTNUMBER = :p AND STATE = :y "
-                       "AND CHEQUE_NR = :b AND CLIENT_NR = :c"),
-        QStringLiteral("RASH_NAKL_NUM = :n AND ORDER_NR = :o AND D_OPLATY_CL = :d AND PARTNUMBER = :p "
-                       "AND STATE = :s AND CLIENT_NR = :c"),
+        QStringLiteral("RASH_NAKL_NUM = :n AND ORDER_NR = :o AND ") + SalesUnits::partOfLine(store)
+            + QStringLiteral(" AND (STATE || '') = :y "
+                             "AND CHEQUE_NR = :b AND CLIENT_NR + 0 = :c"),
+        QStringLiteral("RASH_NAKL_NUM = :n AND ORDER_NR = :o AND D_OPLATY_CL = :d AND ")
+            + SalesUnits::partOfLine(store)
+            + QStringLiteral(" "
+                             "AND (STATE || '') = :s AND CLIENT_NR + 0 = :c"),
         [&](SqlQuery &q) {
-            q.bind(QStringLiteral("n"), number).bind(QStringLiteral("o"), orderNr).bind(QStringLiteral("p"), partNumber);
+            q.bind(QStringLiteral("n"), number)
+                .bind(QStringLiteral("o"), orderNr)
+                .bind(QStringLiteral("p"), partNumber)
+                .bind(QStringLiteral("pf"), partNumber);
             q.bind(QStringLiteral("c"), client).bind(QStringLiteral("y"), UnitState::letter(State::Refund));
             q.bind(QStringLiteral("b"), bankMark());
         },
         [&](SqlQuery &q) {
-            q.bind(QStringLiteral("n"), number).bind(QStringLiteral("o"), orderNr).bind(QStringLiteral("p"), partNumber);
+            q.bind(QStringLiteral("n"), number)
+                .bind(QStringLiteral("o"), orderNr)
+                .bind(QStringLiteral("p"), partNumber)
+                .bind(QStringLiteral("pf"), partNumber);
             q.bind(QStringLiteral("c"), client).bind(QStringLiteral("d"), paid);
             q.bind(QStringLiteral("s"), UnitState::letter(State::PaidBank));
         },

@@ -5,13 +5,14 @@
 #include "shell/ActingUser.h"
 #include "store/ChangeFeed.h"
 #include "store/OperationLog.h"
-#include "store/RowWriter.h"
+#include "store/RecnoChunks.h"
 #include "store/SqlQuery.h"
 #include "store/Store.h"
 #include "store/StoreError.h"
 #include "store/Transaction.h"
 #include "store/UnitTransitions.h"
 
+#include <algorithm>
 #include <functional>
 
 using UnitState::State;
@@ -27,50 +28,58 @@ QList<qint64> recnosOf(const QList<Unit> &units)
     return out;
 }
 
-QVariant money(Money m) { return QVariant::fromValue(m); }
-
 // What a unit brought back keeps on either new row: identity, purchase, order and receipt columns.
-Row carried(const Unit &u)
+const QString carried =
+    QStringLiteral("SUPPLIER, PARTNUMBER, GROUPCODE, PARTNAME, SO_SKLADA, PRICE_WO_NDS_VHOD, "
+                   "ORDER_NR, ORDER_DATA, D_POSTAVKI_ORIENTIR, PRIH_NAKL_TYPE, PRIH_NAKL_NUM, "
+                   "PRIH_NAKL_DATA, CROSSNUMBER, PRIH_NAKL_SUPP");
+
+QList<qint64> returnedRecnos(SqlQuery &q)
 {
-    return {{QStringLiteral("SUPPLIER"), u.supplier},
-            {QStringLiteral("PARTNUMBER"), u.partNumber},
-            {QStringLiteral("GROUPCODE"), u.groupCode},
-            {QStringLiteral("PARTNAME"), u.partName},
-            {QStringLiteral("SO_SKLADA"), u.soSklada},
-            {QStringLiteral("PRICE_WO_NDS_VHOD"), money(u.priceVhod)},
-            {QStringLiteral("ORDER_NR"), u.orderNr},
-            {QStringLiteral("ORDER_DATA"), u.orderData},
-            {QStringLiteral("D_POSTAVKI_ORIENTIR"), u.postavkiOrientir},
-            {QStringLiteral("PRIH_NAKL_TYPE"), u.prihNaklType},
-            {QStringLiteral("PRIH_NAKL_NUM"), u.prihNaklNum},
-            {QStringLiteral("PRIH_NAKL_DATA"), u.prihNaklData},
-            {QStringLiteral("CROSSNUMBER"), u.crossNumber},
-            {QStringLiteral("PRIH_NAKL_SUPP"), u.prihNaklSupp}};
+    q.exec();
+    QList<qint64> out;
+    while (q.next())
+        out << q.value(0).toLongLong();
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
-// The refund row: a copy of the sold unit with the client price negated and the return date.
-qint64 insertRefund(Store &store, const Unit &u, const QString &cheque, const QDate &today)
+// The refund rows: copies of the sold units with the client price negated and the return date; one
+// statement for the whole line. An empty cheque keeps each unit's own.
+QList<qint64> insertRefunds(Store &store, const RecnoList &units, const QString &cheque, const QDate &today)
 {
-    Row row = carried(u);
-    row += {{QStringLiteral("PRICE_WO_NDS_ROZN"), money(u.priceRozn)},
-            {QStringLiteral("PRICE_WO_NDS_CL"), money(-u.priceCl)},
-            {QStringLiteral("CLIENT_NR"), u.clientNr},
-            {QStringLiteral("CLIENT_DISCOUNT"), u.clientDiscount},
-            {QStringLiteral("D_OPLATY_CL_ORIENTIR"), u.oplatyOrientir},
-            {QStringLiteral("D_POLUCHENIA_CL"), u.polucheniaCl},
-            {QStringLiteral("RASH_NAKL_NUM"), u.rashNaklNum},
-            {QStringLiteral("STATE"), UnitState::letter(State::Refund)},
-            {QStringLiteral("D_OPLATY_CL"), today},
-            {QStringLiteral("CHEQUE_NR"), cheque}};
-    return RowWriter::insertReturning(store, QStringLiteral("skltovar"), row, QStringLiteral("RECNO"));
+    SqlQuery q(store,
+               QStringLiteral("INSERT INTO skltovar (%1, PRICE_WO_NDS_ROZN, PRICE_WO_NDS_CL, CLIENT_NR, "
+                              "CLIENT_DISCOUNT, D_OPLATY_CL_ORIENTIR, D_POLUCHENIA_CL, RASH_NAKL_NUM, STATE, "
+                              "D_OPLATY_CL, CHEQUE_NR) "
+                              "SELECT %1, PRICE_WO_NDS_ROZN, -PRICE_WO_NDS_CL, CLIENT_NR, CLIENT_DISCOUNT, "
+                              "D_OPLATY_CL_ORIENTIR, D_POLUCHENIA_CL, RASH_NAKL_NUM, %2, %3, "
+                              "COALESCE(%4, CHEQUE_NR) FROM skltovar WHERE %5 ORDER BY RECNO RETURNING RECNO")
+                   .arg(carried, typedParameter(store, QStringLiteral("sRefund"), ColumnType::Text),
+                        typedParameter(store, QStringLiteral("dToday"), ColumnType::Date),
+                        typedParameter(store, QStringLiteral("sCheque"), ColumnType::Text),
+                        units.condition()));
+    q.bind(QStringLiteral("sRefund"), UnitState::letter(State::Refund))
+        .bind(QStringLiteral("dToday"), today)
+        .bind(QStringLiteral("sCheque"), cheque);
+    units.bind(q);
+    return returnedRecnos(q);
 }
 
-// The unit back on the shelf, without a client.
-qint64 insertStock(Store &store, const Unit &u)
+// The units back on the shelf, without a client. Transport costs paid and brought back are a refund of
+// money only; nothing re-enters stock.
+QList<qint64> insertStock(Store &store, const RecnoList &units)
 {
-    Row row = carried(u);
-    row += {{QStringLiteral("CLIENT_NR"), 0}, {QStringLiteral("STATE"), UnitState::letter(State::OnStock)}};
-    return RowWriter::insertReturning(store, QStringLiteral("skltovar"), row, QStringLiteral("RECNO"));
+    SqlQuery q(store,
+               QStringLiteral("INSERT INTO skltovar (%1, CLIENT_NR, STATE) SELECT %1, 0, %2 FROM skltovar "
+                              "WHERE %3 AND (GROUPCODE IS NULL OR GROUPCODE <> :sTransport) ORDER BY RECNO "
+                              "RETURNING RECNO")
+                   .arg(carried, typedParameter(store, QStringLiteral("sStock"), ColumnType::Text),
+                        units.condition()));
+    q.bind(QStringLiteral("sStock"), UnitState::letter(State::OnStock))
+        .bind(QStringLiteral("sTransport"), SalesUnits::transportGroup());
+    units.bind(q);
+    return returnedRecnos(q);
 }
 
 struct PaidLine
@@ -116,13 +125,17 @@ ReturnResult returnPaid(Store &store, const ActingUser &user, qint64 client, con
     const QList<Unit> units = select();
     if (recnosOf(units) != recnosOf(shown))
         throw UserError(UnitTransitions::staleListRefusal());
-    for (const Unit &u : units) {
-        OperationLog::append(store, user.name, line.logText(u), u.recno);
-        r.refundRows << insertRefund(store, u, line.refundCheque.isEmpty() ? u.chequeNr : line.refundCheque, today);
-        // Transport costs paid and brought back are a refund of money only; nothing re-enters stock.
-        if (!u.isTransport())
-            r.stockRows << insertStock(store, u);
-    }
+    QList<QPair<qint64, QString>> logged;
+    for (const Unit &u : units)
+        logged.append({u.recno, line.logText(u)});
+    OperationLog::appendEach(store, user.name, logged);
+    const RecnoList listed(store, recnosOf(units));
+    r.refundRows = insertRefunds(store, listed, line.refundCheque, today);
+    r.stockRows = insertStock(store, listed);
+    if (r.refundRows.size() != units.size())
+        throw UserError(UnitTransitions::staleListRefusal());
+    store.announce(ChangeTopic::ownStock());
+    store.announce(ChangeTopic::client(client));
     tx.commit();
     r.done = true;
     r.units = recnosOf(units);
@@ -144,19 +157,22 @@ QString ClientReturns::transportQuestion(const QString &partNumber, const QStrin
         .arg(partNumber, partName);
 }
 
-ReturnResult ClientReturns::returnIssued(Store &store, const ActingUser &user, qint64 client, const QString &note,
-                                         const QString &partNumber, const QDate &issued, const QDate &due,
-                                         const Confirm &confirm)
+ReturnResult ClientReturns::returnIssued(Store &store, const ActingUser &user, qint64 client,
+                                         const QString &note, const QString &partNumber, const QDate &issued,
+                                         const QDate &due, const Confirm &confirm,
+                                         std::optional<int> shownCount)
 {
     SalesUnits::client(store, client);
     const QString number = SalesUnits::documentNumber(note);
     auto select = [&] {
-        SqlQuery q(store, QStringLiteral("SELECT %1 FROM skltovar WHERE RASH_NAKL_NUM = :n AND PARTNUMBER = :p "
-                                         "AND STATE IN (:k, :pp) AND D_POLUCHENIA_CL = :i "
-                                         "AND D_OPLATY_CL_ORIENTIR = :d AND CLIENT_NR = :c ORDER BY RECNO")
-                              .arg(SalesUnits::unitColumns()));
+        SqlQuery q(store,
+                   QStringLiteral("SELECT %1 FROM skltovar WHERE RASH_NAKL_NUM = :n AND %2 "
+                                  "AND (STATE || '') IN (:k, :pp) AND D_POLUCHENIA_CL = :i "
+                                  "AND D_OPLATY_CL_ORIENTIR = :d AND CLIENT_NR + 0 = :c ORDER BY RECNO")
+                       .arg(SalesUnits::unitColumns(), SalesUnits::partOfLine(store)));
         q.bind(QStringLiteral("n"), number)
             .bind(QStringLiteral("p"), partNumber)
+            .bind(QStringLiteral("pf"), partNumber)
             .bind(QStringLiteral("k"), UnitState::letter(State::Issued))
             .bind(QStringLiteral("pp"), UnitState::letter(State::IssuedPartner))
             .bind(QStringLiteral("i"), issued)
@@ -169,6 +185,9 @@ ReturnResult ClientReturns::returnIssued(Store &store, const ActingUser &user, q
     ReturnResult r;
     if (shown.isEmpty())
         return r;
+    // The user answers for the count on the screen: a line that has grown or shrunk since is not his.
+    if (shownCount && *shownCount != shown.size())
+        throw UserError(UnitTransitions::staleListRefusal());
     r.transport = shown.first().isTransport();
     const QString name = shown.first().partName;
     if (!confirm(r.transport ? transportQuestion(partNumber, name) : question(partNumber, name)))
@@ -190,19 +209,21 @@ ReturnResult ClientReturns::returnIssued(Store &store, const ActingUser &user, q
                   client,
                   true};
     UnitTransitions::apply(store, goods, back);
-    for (qint64 recno : transport) {
-        OperationLog::append(store, user.name,
-                             OperationLog::deleteRashNakl(number, client) + QLatin1Char(' ') +
-                                 SalesUnits::transportPart(firm),
-                             recno);
-        SqlQuery del(store, QStringLiteral("DELETE FROM skltovar WHERE RECNO = :r AND STATE IN (:k, :pp) "
-                                           "AND CLIENT_NR = :c"));
-        del.bind(QStringLiteral("r"), recno)
-            .bind(QStringLiteral("k"), UnitState::letter(State::Issued))
+    if (!transport.isEmpty()) {
+        OperationLog::appendForUnits(store, user.name,
+                                     OperationLog::deleteRashNakl(number, client) + QLatin1Char(' ')
+                                         + SalesUnits::transportPart(firm),
+                                     transport);
+        const RecnoList listed(store, transport);
+        SqlQuery del(store,
+                     QStringLiteral("DELETE FROM skltovar WHERE %1 AND STATE IN (:k, :pp) AND CLIENT_NR = :c")
+                         .arg(listed.condition()));
+        listed.bind(del);
+        del.bind(QStringLiteral("k"), UnitState::letter(State::Issued))
             .bind(QStringLiteral("pp"), UnitState::letter(State::IssuedPartner))
             .bind(QStringLiteral("c"), client)
             .exec();
-        if (del.rowsAffected() != 1)
+        if (del.rowsAffected() != transport.size())
             throw UserError(UnitTransitions::staleListRefusal());
         store.announce(ChangeTopic::client(client));
     }
@@ -216,11 +237,14 @@ ReturnResult ClientReturns::returnCash(Store &store, const ActingUser &user, qin
                                        const QString &partNumber, const Confirm &confirm, const QDate &today)
 {
     const QString number = SalesUnits::documentNumber(cheque);
-    PaidLine line{QStringLiteral("CHEQUE_NR = :q AND PARTNUMBER = :p AND STATE = :y AND CLIENT_NR = :c"),
-                  QStringLiteral("CHEQUE_NR = :q AND PARTNUMBER = :p AND STATE = :s AND CLIENT_NR = :c"),
+    PaidLine line{QStringLiteral("CHEQUE_NR = :q AND ") + SalesUnits::partOfLine(store)
+                      + QStringLiteral(" AND (STATE || '') = :y AND CLIENT_NR + 0 = :c"),
+                  QStringLiteral("CHEQUE_NR = :q AND ") + SalesUnits::partOfLine(store)
+                      + QStringLiteral(" AND (STATE || '') = :s AND CLIENT_NR + 0 = :c"),
                   [&](SqlQuery &q, bool) {
                       q.bind(QStringLiteral("q"), number)
                           .bind(QStringLiteral("p"), partNumber)
+                          .bind(QStringLiteral("pf"), partNumber)
                           .bind(QStringLiteral("c"), client);
                   },
                   State::PaidCash,
@@ -234,21 +258,26 @@ ReturnResult ClientReturns::returnBank(Store &store, const ActingUser &user, qin
                                        const QDate &today)
 {
     const QString number = SalesUnits::documentNumber(note);
-    PaidLine line{QStringLiteral("RASH_NAKL_NUM = :n AND ORDER_NR = :o AND PARTNUMBER = :p AND STATE = :y "
-                                 "AND CHEQUE_NR = :b AND CLIENT_NR = :c"),
-                  QStringLiteral("RASH_NAKL_NUM = :n AND ORDER_NR = :o AND PARTNUMBER = :p AND STATE = :s "
-                                 "AND CLIENT_NR = :c"),
+    PaidLine line{QStringLiteral("RASH_NAKL_NUM = :n AND ORDER_NR = :o AND ") + SalesUnits::partOfLine(store)
+                      + QStringLiteral(" AND (STATE || '') = :y "
+                                       "AND CHEQUE_NR = :b AND CLIENT_NR + 0 = :c"),
+                  QStringLiteral("RASH_NAKL_NUM = :n AND ORDER_NR = :o AND ") + SalesUnits::partOfLine(store)
+                      + QStringLiteral(" AND (STATE || '') = :s "
+                                       "AND CLIENT_NR + 0 = :c"),
                   [&](SqlQuery &q, bool refunds) {
                       q.bind(QStringLiteral("n"), number)
                           .bind(QStringLiteral("o"), orderNr)
                           .bind(QStringLiteral("p"), partNumber)
+                          .bind(QStringLiteral("pf"), partNumber)
                           .bind(QStringLiteral("c"), client);
                       if (refunds)
                           q.bind(QStringLiteral("b"), ClientPayments::bankMark());
                   },
                   State::PaidBank,
                   ClientPayments::bankMark(),
-                  [](const Unit &u) { return OperationLog::returnBank(u.rashNaklNum, u.orderNr, u.clientNr); }};
+                  [](const Unit &u) {
+                      return OperationLog::returnBank(u.rashNaklNum, u.orderNr, u.clientNr);
+                  }};
     return returnPaid(store, user, client, line, partNumber, confirm, today);
 }
 

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <optional>
 
 class Store;
 struct ActingUser;
@@ -35,9 +36,11 @@ class ClientReturns
 {
 public:
     // "Возврат" on "Получено": the line's issued units back to stock, or its transport costs deleted.
+    // `shownCount` is the line's count as the user saw it; a line that holds another count by then is
+    // refused as changed by another workstation. Without it, the count at the question stands.
     static ReturnResult returnIssued(Store &store, const ActingUser &user, qint64 client, const QString &note,
                                      const QString &partNumber, const QDate &issued, const QDate &due,
-                                     const Confirm &confirm);
+                                     const Confirm &confirm, std::optional<int> shownCount = std::nullopt);
     // "Возврат" on "Оплочено (Нал)": the units of the cheque line.
     static ReturnResult returnCash(Store &store, const ActingUser &user, qint64 client, const QString &cheque,
                                    const QString &partNumber, const Confirm &confirm, const QDate &today);

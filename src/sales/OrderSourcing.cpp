@@ -2,13 +2,16 @@
 
 #include "store/ChangeFeed.h"
 #include "store/OperationLog.h"
+#include "store/RecnoChunks.h"
 #include "store/RetiredCross.h"
 #include "store/SqlQuery.h"
 #include "store/Store.h"
 #include "store/StoreError.h"
 #include "store/UnitState.h"
 
+#include <QHash>
 #include <QMap>
+#include <QSet>
 #include <algorithm>
 
 namespace {
@@ -75,6 +78,11 @@ std::optional<SourcePriceRow> OrderSourcing::priceRow(Store &store, const QStrin
         .exec();
     if (!q.next())
         return std::nullopt;
+    return readPriceRow(q);
+}
+
+SourcePriceRow OrderSourcing::readPriceRow(const SqlQuery &q)
+{
     SourcePriceRow r;
     r.supplier = q.text(QStringLiteral("SUPPLIER"));
     r.partNumber = q.text(QStringLiteral("PARTNUMBER"));
@@ -100,61 +108,132 @@ const SupplierWarehouse &OrderSourcing::choose(const std::array<int, 9> &stock) 
 QList<SourcedUnit> OrderSourcing::order(SourcePriceRow &row, const QString &partName, int count,
                                         const UnitOrderTerms &terms)
 {
-    if (!m_insert)
-        m_insert = std::make_unique<SqlQuery>(
-            m_store, QStringLiteral("INSERT INTO skltovar (SUPPLIER, PARTNUMBER, GROUPCODE, PARTNAME, STATE, "
-                                    "SO_SKLADA, PRICE_WO_NDS_ROZN, PRICE_WO_NDS_CL, CLIENT_NR, CLIENT_DISCOUNT, "
-                                    "ORDER_NR, ORDER_DATA, D_POSTAVKI_ORIENTIR, CROSSNUMBER, MANAGER) VALUES "
-                                    "(:cSupplier, :sPart, :sGroup, :sName, :sState, :sSklad, :mRozn, :mCl, "
-                                    ":iClient, :iDiscount, :iOrderNr, :dOrder, :dPostavki, :sCross, :sManager) "
-                                    "RETURNING RECNO"));
-    QList<SourcedUnit> units;
-    QMap<int, int> taken; // price column -> units taken from it
-    for (int i = 0; i < count; ++i) {
-        const SupplierWarehouse &w = choose(row.stock);
-        --row.stock[std::size_t(w.column)];
-        ++taken[w.column];
-        SourcedUnit u;
-        u.warehouse = w.id;
-        u.delivery = m_today.addDays(w.srok);
-        SqlQuery &q = *m_insert;
-        q.bind(QStringLiteral("cSupplier"), row.supplier)
-            .bind(QStringLiteral("sPart"), row.partNumber)
-            .bind(QStringLiteral("sGroup"), row.groupCode)
-            .bind(QStringLiteral("sName"), partName)
-            .bind(QStringLiteral("sState"), UnitState::letter(UnitState::State::ToOrder))
-            .bind(QStringLiteral("sSklad"), w.id)
-            .bind(QStringLiteral("mRozn"), terms.retailPrice)
-            .bind(QStringLiteral("mCl"), terms.clientPrice)
-            .bind(QStringLiteral("iClient"), terms.client)
-            .bind(QStringLiteral("iDiscount"), terms.discount)
-            .bind(QStringLiteral("iOrderNr"), m_orderNr)
-            .bind(QStringLiteral("dOrder"), m_today)
-            .bind(QStringLiteral("dPostavki"), u.delivery)
-            .bind(QStringLiteral("sCross"), row.crossNumber)
-            .bind(QStringLiteral("sManager"), terms.manager)
-            .exec();
-        if (!q.next())
+    return orderAll({Request{&row, partName, count, terms}}).value(0);
+}
+
+QList<QList<SourcedUnit>> OrderSourcing::orderAll(const QList<Request> &requests)
+{
+    using C = BoundRows::Column;
+    using T = ColumnType;
+    BoundRows units(m_store,
+                    {C{QStringLiteral("SUPPLIER"), T::Text}, C{QStringLiteral("PARTNUMBER"), T::Text},
+                     C{QStringLiteral("GROUPCODE"), T::Text}, C{QStringLiteral("PARTNAME"), T::Text},
+                     C{QStringLiteral("STATE"), T::Text}, C{QStringLiteral("SO_SKLADA"), T::Text},
+                     C{QStringLiteral("PRICE_WO_NDS_ROZN"), T::Money},
+                     C{QStringLiteral("PRICE_WO_NDS_CL"), T::Money}, C{QStringLiteral("CLIENT_NR"), T::Long},
+                     C{QStringLiteral("CLIENT_DISCOUNT"), T::Long}, C{QStringLiteral("ORDER_NR"), T::Long},
+                     C{QStringLiteral("ORDER_DATA"), T::Date},
+                     C{QStringLiteral("D_POSTAVKI_ORIENTIR"), T::Date},
+                     C{QStringLiteral("CROSSNUMBER"), T::Text}, C{QStringLiteral("MANAGER"), T::Text}});
+    // Units of one request and warehouse are alike; the inserted rows come back keyed by what tells them
+    // apart, as neither engine promises RETURNING rows in the order of the SELECT.
+    auto keyOf = [](const QString &supplier, const QString &part, const QString &group, const QString &sklad,
+                    qint64 client, qint64 price, qint64 discount, const QString &manager) {
+        return QStringList{supplier,
+                           part,
+                           group,
+                           sklad,
+                           QString::number(client),
+                           QString::number(price),
+                           QString::number(discount),
+                           manager}
+            .join(QChar(0x1f));
+    };
+    QHash<QString, QList<QPair<int, int>>> pending; // key -> (request, unit) waiting for a RECNO
+    QList<QList<SourcedUnit>> result(requests.size());
+    // Stock decrements per price row and warehouse column, summed over requests that share a row.
+    QMap<QStringList, std::array<int, 9>> taken;
+    QSet<qint64> clients;
+    for (int r = 0; r < requests.size(); ++r) {
+        const Request &q = requests[r];
+        SourcePriceRow &row = *q.row;
+        std::array<int, 9> &dec = taken[{row.supplier, row.partNumber, row.groupCode}];
+        for (int i = 0; i < q.count; ++i) {
+            const SupplierWarehouse &w = choose(row.stock);
+            --row.stock[std::size_t(w.column)];
+            ++dec[std::size_t(w.column)];
+            SourcedUnit u;
+            u.warehouse = w.id;
+            u.delivery = m_today.addDays(w.srok);
+            units.append({row.supplier, row.partNumber, row.groupCode, q.partName,
+                          UnitState::letter(UnitState::State::ToOrder), w.id,
+                          QVariant::fromValue(q.terms.retailPrice), QVariant::fromValue(q.terms.clientPrice),
+                          q.terms.client, q.terms.discount, m_orderNr, m_today, u.delivery, row.crossNumber,
+                          q.terms.manager});
+            pending[keyOf(row.supplier, row.partNumber, row.groupCode, w.id, q.terms.client,
+                          q.terms.clientPrice.toStore().toLongLong(), q.terms.discount, q.terms.manager)]
+                .append({r, int(result[r].size())});
+            result[r] << u;
+        }
+        if (q.count > 0)
+            clients.insert(q.terms.client);
+    }
+    if (units.isEmpty())
+        return result;
+
+    const QString columns = QStringLiteral("SUPPLIER, PARTNUMBER, GROUPCODE, PARTNAME, STATE, SO_SKLADA, "
+                                           "PRICE_WO_NDS_ROZN, PRICE_WO_NDS_CL, CLIENT_NR, CLIENT_DISCOUNT, "
+                                           "ORDER_NR, ORDER_DATA, D_POSTAVKI_ORIENTIR, CROSSNUMBER, MANAGER");
+    SqlQuery insert(m_store,
+                    QStringLiteral("INSERT INTO skltovar (%1) SELECT %1 FROM (%2) v "
+                                   "RETURNING RECNO, SUPPLIER, PARTNUMBER, GROUPCODE, SO_SKLADA, "
+                                   "CLIENT_NR, PRICE_WO_NDS_CL, CLIENT_DISCOUNT, MANAGER")
+                        .arg(columns, units.select()));
+    units.bind(insert);
+    insert.exec();
+    QList<QPair<qint64, QString>> logged;
+    while (insert.next()) {
+        const QString key =
+            keyOf(insert.text(QStringLiteral("SUPPLIER")), insert.text(QStringLiteral("PARTNUMBER")),
+                  insert.text(QStringLiteral("GROUPCODE")), insert.text(QStringLiteral("SO_SKLADA")),
+                  insert.integer(QStringLiteral("CLIENT_NR")),
+                  insert.money(QStringLiteral("PRICE_WO_NDS_CL")).toStore().toLongLong(),
+                  insert.integer(QStringLiteral("CLIENT_DISCOUNT")), insert.text(QStringLiteral("MANAGER")));
+        QList<QPair<int, int>> &waiting = pending[key];
+        if (waiting.isEmpty())
             throw StoreError(QStringLiteral("Не получен номер новой единицы товара (skltovar.RECNO)"));
-        u.recno = q.value(0).toLongLong();
-        q.next();
-        OperationLog::append(m_store, m_logManager, OperationLog::addOrder(m_orderNr, terms.client), u.recno);
-        units << u;
+        const auto [r, i] = waiting.takeFirst();
+        const qint64 recno = insert.integer(QStringLiteral("RECNO"));
+        result[r][i].recno = recno;
+        logged.append({recno, OperationLog::addOrder(m_orderNr, requests[r].terms.client)});
     }
-    if (!units.isEmpty())
-        m_store.announce(ChangeTopic::client(terms.client));
-    // One statement per warehouse: the stock column is decremented where it stands, never read and
-    // written back, so a price import or another order in between loses nothing.
+    if (logged.size() != units.size())
+        throw StoreError(QStringLiteral("Не получен номер новой единицы товара (skltovar.RECNO)"));
+    // Logged in the order the units were planned, as when they were written one by one.
+    std::sort(logged.begin(), logged.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    OperationLog::appendEach(m_store, m_logManager, logged);
+    for (qint64 client : clients)
+        m_store.announce(ChangeTopic::client(client));
+
+    // The stock columns are decremented where they stand, never read and written back, so a price import
+    // or another order in between loses nothing; a column no unit was taken from keeps even its blank.
+    std::array<bool, 9> used{};
+    BoundRows dec(m_store,
+                  {C{QStringLiteral("S"), T::Text}, C{QStringLiteral("P"), T::Text},
+                   C{QStringLiteral("G"), T::Text}, C{QStringLiteral("D0"), T::Long},
+                   C{QStringLiteral("D1"), T::Long}, C{QStringLiteral("D2"), T::Long},
+                   C{QStringLiteral("D3"), T::Long}, C{QStringLiteral("D4"), T::Long},
+                   C{QStringLiteral("D5"), T::Long}, C{QStringLiteral("D6"), T::Long},
+                   C{QStringLiteral("D7"), T::Long}, C{QStringLiteral("D8"), T::Long}},
+                  QStringLiteral("drows"));
     for (auto it = taken.cbegin(); it != taken.cend(); ++it) {
-        SqlQuery dec(m_store, QStringLiteral("UPDATE price SET WH%1 = COALESCE(WH%1, 0) - :iCount "
-                                             "WHERE SUPPLIER = :cSupplier AND PARTNUMBER = :sPart "
-                                             "AND GROUPCODE = :sGroup")
-                                  .arg(it.key()));
-        dec.bind(QStringLiteral("iCount"), it.value())
-            .bind(QStringLiteral("cSupplier"), row.supplier)
-            .bind(QStringLiteral("sPart"), row.partNumber)
-            .bind(QStringLiteral("sGroup"), row.groupCode)
-            .exec();
+        QVariantList values{it.key().value(0), it.key().value(1), it.key().value(2)};
+        for (std::size_t c = 0; c < 9; ++c) {
+            values << it.value()[c];
+            used[c] = used[c] || it.value()[c] > 0;
+        }
+        dec.append(values);
     }
-    return units;
+    QStringList sets;
+    for (int c = 0; c < 9; ++c)
+        if (used[std::size_t(c)])
+            sets << QStringLiteral("WH%1 = CASE WHEN v.D%1 = 0 THEN WH%1 ELSE COALESCE(WH%1, 0) - v.D%1 END")
+                        .arg(c);
+    SqlQuery update(m_store,
+                    QStringLiteral("UPDATE price SET %1 FROM (%2) v WHERE price.SUPPLIER = v.S "
+                                   "AND price.PARTNUMBER = v.P AND price.GROUPCODE = v.G")
+                        .arg(sets.join(QStringLiteral(", ")), dec.select()));
+    dec.bind(update);
+    update.exec();
+    return result;
 }

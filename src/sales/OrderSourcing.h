@@ -64,6 +64,9 @@ public:
     OrderSourcing(const OrderSourcing &) = delete;
     OrderSourcing &operator=(const OrderSourcing &) = delete;
 
+    // The row as read by a query selecting SUPPLIER, PARTNUMBER, GROUPCODE, PARTNAME, CROSSNUMBER, ROZNICA
+    // and WH0 ... WH8.
+    static SourcePriceRow readPriceRow(const SqlQuery &q);
     static std::optional<SourcePriceRow> priceRow(Store &store, const QString &supplier,
                                                   const QString &partNumber, const QString &groupCode);
 
@@ -72,6 +75,17 @@ public:
     // and logs "Add order" per unit. `row.stock` follows the decrements.
     QList<SourcedUnit> order(SourcePriceRow &row, const QString &partName, int count,
                              const UnitOrderTerms &terms);
+
+    struct Request
+    {
+        SourcePriceRow *row;
+        QString partName;
+        int count = 0;
+        UnitOrderTerms terms;
+    };
+    // order() for several rows at once, with one insert, one log statement and one stock update
+    // whatever the number of rows and units; the result lists the units of each request in its place.
+    QList<QList<SourcedUnit>> orderAll(const QList<Request> &requests);
 
     // The warehouse for the next unit of a row with this stock. Throws UserError(noMainText()) when the
     // main warehouse is needed and none is marked.
@@ -91,5 +105,4 @@ private:
     QString m_logManager;
     QList<SupplierWarehouse> m_byPriority;
     std::optional<SupplierWarehouse> m_main;
-    std::unique_ptr<SqlQuery> m_insert;
 };

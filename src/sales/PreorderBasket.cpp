@@ -3,6 +3,7 @@
 #include "sales/ClientDiscounts.h"
 #include "shell/ActingUser.h"
 #include "shell/UserLevel.h"
+#include "store/RecnoChunks.h"
 #include "store/RowWriter.h"
 #include "store/SqlQuery.h"
 #include "store/Store.h"
@@ -157,6 +158,26 @@ void PreorderBasket::remove(Store &store, const ActingUser &user, const BasketKe
     SqlQuery q(store, QStringLiteral("DELETE FROM preorder WHERE ") + lineCondition);
     bindLine(q, user, key);
     q.exec();
+}
+
+void PreorderBasket::removeLines(Store &store, const ActingUser &user, const QList<BasketKey> &keys)
+{
+    requireBasket(user);
+    if (keys.isEmpty())
+        return;
+    BoundRows rows(store,
+                   {{QStringLiteral("P"), ColumnType::Text},
+                    {QStringLiteral("G"), ColumnType::Text},
+                    {QStringLiteral("S"), ColumnType::Text}});
+    for (const BasketKey &k : keys)
+        rows.append({k.partNumber, k.groupCode, k.supplier});
+    SqlQuery q(store,
+               QStringLiteral("DELETE FROM preorder WHERE SALESMAN = :sUser AND EXISTS (SELECT 1 FROM (%1) v "
+                              "WHERE v.P = preorder.PARTNUMBER AND v.G = preorder.GROUPCODE "
+                              "AND v.S = preorder.SUPPLIER)")
+                   .arg(rows.select()));
+    rows.bind(q);
+    q.bind(QStringLiteral("sUser"), user.name).exec();
 }
 
 int PreorderBasket::clear(Store &store, const ActingUser &user)

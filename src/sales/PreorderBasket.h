@@ -3,6 +3,7 @@
 #include "store/IntegrityRules.h"
 #include "store/Money.h"
 
+#include <QHashFunctions>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -29,6 +30,11 @@ struct BasketKey
     QString supplier;
     bool operator==(const BasketKey &) const = default;
 };
+
+inline size_t qHash(const BasketKey &key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.partNumber, key.groupCode, key.supplier);
+}
 
 struct BasketLine
 {
@@ -82,6 +88,8 @@ public:
 
     static void setCount(Store &store, const ActingUser &user, const BasketKey &key, int count);
     static void remove(Store &store, const ActingUser &user, const BasketKey &key);
+    // The lines of these keys, in one statement.
+    static void removeLines(Store &store, const ActingUser &user, const QList<BasketKey> &keys);
     static int clear(Store &store, const ActingUser &user); // returns the number of lines removed
 
     // The client's discount for the line's group is the client's, not the basket's: it changes his

@@ -59,6 +59,13 @@ QString transportGroup() { return QStringLiteral("TRANSP-RASH"); }
 QString transportPart(const QString &firmCode) { return QStringLiteral("ДОСТАВКА ") + firmCode; }
 QString transportName() { return QStringLiteral("Транспортные расходы"); }
 
+QString partOfLine(Store &store)
+{
+    const Dialect &d = store.dialect();
+    return QStringLiteral("PARTNUMBER = :p AND %1 = %2")
+        .arg(d.fold(QStringLiteral("PARTNUMBER")), d.fold(QStringLiteral(":pf")));
+}
+
 QString unitColumns()
 {
     return QStringLiteral(
@@ -106,16 +113,15 @@ QList<Unit> readUnits(SqlQuery &q)
 
 QList<Unit> units(Store &store, const QList<qint64> &recnos)
 {
-    QList<Unit> out;
-    for (const RecnoChunks::Chunk &chunk : RecnoChunks(recnos)) {
-        SqlQuery q(store,
-                   QStringLiteral("SELECT %1 FROM skltovar WHERE %2").arg(unitColumns(), chunk.condition()));
-        chunk.bind(q);
-        q.exec();
-        out += readUnits(q);
-    }
-    std::sort(out.begin(), out.end(), [](const Unit &a, const Unit &b) { return a.recno < b.recno; });
-    return out;
+    if (recnos.isEmpty())
+        return {};
+    const RecnoList listed(store, recnos);
+    SqlQuery q(store,
+               QStringLiteral("SELECT %1 FROM skltovar WHERE %2 ORDER BY RECNO")
+                   .arg(unitColumns(), listed.condition()));
+    listed.bind(q);
+    q.exec();
+    return readUnits(q);
 }
 
 } // namespace SalesUnits

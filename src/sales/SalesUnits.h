@@ -39,6 +39,12 @@ QString transportGroup();
 QString transportPart(const QString &firmCode);
 QString transportName();
 
+// "PARTNUMBER = :p" for a line of a client's page, with the letter-case-folded twin of the condition
+// (bound as :pf) that reaches the part index: a client with a long history has too many units in the
+// sold states for the client or state index to find one line's units quickly. Statements using it
+// write their state and client conditions as expressions, so that the part index is the one chosen.
+QString partOfLine(Store &store);
+
 // One stock unit row with the columns the sales road reads and copies.
 struct Unit
 {

@@ -21,6 +21,7 @@ const Row table[] = {
     {"DA", "actionReportsLostDemand"},
     {"DA", "crossVeto"},
     {"MDA", "crossSupersede"},
+    {"DA", "pricePolicy orderSuggestions actionOrderSuggestions"},
     {"BDA",
      "actionPostuplenie actionVozvrat actionOplPostav actionBuhRashod "
      "actExportPrihNakl actExportPrihNaklShortR actExportPrihNaklShortN actExportRashNaklAll "

@@ -48,6 +48,8 @@ inline const QString fullSupplierDiscount = QStringLiteral("fullSupplierDiscount
 inline const QString paymentDelete = QStringLiteral("paymentDelete"); // deleting a recorded payment
 inline const QString crossVeto = QStringLiteral("crossVeto"); // ruling a cross link out, lifting the ruling
 inline const QString crossSupersede = QStringLiteral("crossSupersede"); // entering a replaced-by link
+inline const QString pricePolicy = QStringLiteral("pricePolicy"); // markup rules and applying them
+inline const QString orderSuggestions = QStringLiteral("orderSuggestions"); // what to reorder, and sending it
 } // namespace Right
 
 } // namespace UserLevel

@@ -35,12 +35,40 @@ QString ChangeFeed::channelOf(const QString &schema)
     return name.left(63);
 }
 
+QString ChangeFeed::payloadOf(const QSet<QString> &topics)
+{
+    // The server refuses payloads of 8000 bytes and more; a transaction that touched that many clients
+    // gains nothing from naming them.
+    constexpr qsizetype Longest = 7000;
+    QStringList sorted(topics.begin(), topics.end());
+    sorted.sort();
+    QString payload = sorted.join(QLatin1Char(' '));
+    if (payload.toUtf8().size() > Longest || sorted.contains(ChangeTopic::any()))
+        return ChangeTopic::any();
+    return payload;
+}
+
+QStringList ChangeFeed::topicsOf(const QString &payload)
+{
+    QStringList topics = payload.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (topics.isEmpty()) // a notification sent by hand without a payload
+        topics << ChangeTopic::any();
+    return topics;
+}
+
 ChangeFeed::ChangeFeed(Store &store, QObject *parent)
     : QObject(parent)
     , m_store(store)
     , m_poll(new QTimer(this))
     , m_coalesce(new QTimer(this))
+    , m_hereTimer(new QTimer(this))
 {
+    m_hereTimer->setSingleShot(true);
+    m_hereTimer->setInterval(0);
+    connect(m_hereTimer, &QTimer::timeout, this, [this] {
+        if (!m_here.isEmpty())
+            emit changedHere(std::exchange(m_here, {}));
+    });
     m_poll->setInterval(m_interval);
     m_coalesce->setSingleShot(true);
     m_coalesce->setInterval(m_interval);
@@ -69,6 +97,10 @@ void ChangeFeed::start()
     } else {
         m_dataVersion = dataVersion();
     }
+    m_listener = m_store.addCommitListener([this](const QSet<QString> &topics) {
+        m_here.unite(topics);
+        m_hereTimer->start();
+    });
     m_listening = true;
     if (m_active)
         m_poll->start();
@@ -82,6 +114,9 @@ void ChangeFeed::stop()
     m_poll->stop();
     m_coalesce->stop();
     m_pending.clear();
+    m_store.removeCommitListener(m_listener);
+    m_hereTimer->stop();
+    m_here.clear();
     if (m_store.engine() == Engine::Postgres && m_store.isOpen()) {
         QSqlDriver *driver = m_store.database().driver();
         disconnect(driver, nullptr, this, nullptr);
@@ -147,9 +182,10 @@ void ChangeFeed::poll()
     }
 }
 
-void ChangeFeed::received(const QString &topic)
+void ChangeFeed::received(const QString &payload)
 {
-    m_pending.insert(topic.isEmpty() ? ChangeTopic::any() : topic);
+    for (const QString &topic : topicsOf(payload))
+        m_pending.insert(topic);
     if (m_active && !m_coalesce->isActive())
         m_coalesce->start();
 }

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 class QTimer;
 class Store;
@@ -31,7 +32,9 @@ bool concerns(const QSet<QString> &topics, const QString &topic);
 // counts as changed. The timer runs only while the feed is active (the program's window has the focus);
 // what arrives meanwhile is delivered on activation.
 //
-// Changes of this workstation's own connection are not reported: the window that made them reloads.
+// Changes committed on the feed's own connection come as changedHere(), once the event loop is back,
+// so that the other windows of this workstation reload too (the own stock under the search after an
+// order placed in the clients window); the window that made a change reloads by itself.
 // However many changes arrive within one interval, changed() is emitted once.
 class ChangeFeed : public QObject
 {
@@ -39,6 +42,10 @@ class ChangeFeed : public QObject
 public:
     // The notification channel of a store in a PostgreSQL schema (Store::changeChannel()).
     static QString channelOf(const QString &schema);
+    // The payload of a transaction's one notification, and the topics read back from one. A set too long
+    // for a notification goes out as ChangeTopic::any().
+    static QString payloadOf(const QSet<QString> &topics);
+    static QStringList topicsOf(const QString &payload);
     static constexpr int DefaultInterval = 300; // ms
 
     explicit ChangeFeed(Store &store, QObject *parent = nullptr);
@@ -60,9 +67,10 @@ public:
 
 signals:
     void changed(const QSet<QString> &topics);
+    void changedHere(const QSet<QString> &topics);
 
 private:
-    void received(const QString &topic);
+    void received(const QString &payload);
     void deliver();
     qint64 dataVersion() const;
 
@@ -70,6 +78,9 @@ private:
     QTimer *m_poll;
     QTimer *m_coalesce;
     QSet<QString> m_pending;
+    QSet<QString> m_here;
+    QTimer *m_hereTimer;
+    int m_listener = 0;
     qint64 m_dataVersion = -1;
     int m_interval = DefaultInterval;
     bool m_active = true;

@@ -2,6 +2,8 @@
 
 #include "store/CrossLinkTables.h"
 #include "store/KeyCounters.h"
+#include "store/PriceRuleTable.h"
+#include "store/PriceStorage.h"
 #include "store/Schema.h"
 #include "store/SqlQuery.h"
 #include "store/Store.h"
@@ -59,6 +61,12 @@ const std::vector<std::function<void(Store &)>> &migrations()
             if (!exists(store, store.dialect().tableExistsQuery(), QStringLiteral("priceprofile")))
                 Migrations::createTable(store, QStringLiteral("priceprofile"));
         },
+        PriceRuleTable::install, // 9: the shop's markup rules
+        [](Store &store) {       // 10: the barcodes of parts
+            if (!exists(store, store.dialect().tableExistsQuery(), QStringLiteral("barcode")))
+                Migrations::createTable(store, QStringLiteral("barcode"));
+        },
+        PriceStorage::install, // 11: room on the price table's pages for rewritten rows (PostgreSQL)
     };
     return all;
 }

@@ -1,5 +1,6 @@
 #include "store/OperationLog.h"
 
+#include "store/RecnoChunks.h"
 #include "store/SqlQuery.h"
 #include "store/Store.h"
 
@@ -16,6 +17,41 @@ void OperationLog::append(Store &store, const QString &manager, const QString &t
         q.bind(QStringLiteral("unit"), *unit);
     else
         q.bind(QStringLiteral("unit"), QVariant(QMetaType::fromType<qlonglong>()));
+    q.exec();
+}
+
+void OperationLog::appendForUnits(Store &store, const QString &manager, const QString &text,
+                                  const QList<qint64> &units)
+{
+    if (units.isEmpty())
+        return;
+    const RecnoList list(store, units);
+    SqlQuery q(store,
+               QStringLiteral("INSERT INTO operation (MANAGER, OPERATION, OPER_DATETIME, PART_ID) "
+                              "SELECT :m, :t, %1, l.RECNO FROM (%2) l")
+                   .arg(typedParameter(store, QStringLiteral("at"), ColumnType::Timestamp), list.rows()));
+    q.bind(QStringLiteral("m"), manager)
+        .bind(QStringLiteral("t"), text)
+        .bind(QStringLiteral("at"), QDateTime::currentDateTime());
+    list.bind(q);
+    q.exec();
+}
+
+void OperationLog::appendEach(Store &store, const QString &manager,
+                              const QList<QPair<qint64, QString>> &units)
+{
+    if (units.isEmpty())
+        return;
+    BoundRows rows(store,
+                   {{QStringLiteral("UNIT"), ColumnType::Long}, {QStringLiteral("TXT"), ColumnType::Text}});
+    for (const auto &[unit, text] : units)
+        rows.append({unit, text});
+    SqlQuery q(store,
+               QStringLiteral("INSERT INTO operation (MANAGER, OPERATION, OPER_DATETIME, PART_ID) "
+                              "SELECT :m, l.TXT, %1, l.UNIT FROM (%2) l")
+                   .arg(typedParameter(store, QStringLiteral("at"), ColumnType::Timestamp), rows.select()));
+    q.bind(QStringLiteral("m"), manager).bind(QStringLiteral("at"), QDateTime::currentDateTime());
+    rows.bind(q);
     q.exec();
 }
 

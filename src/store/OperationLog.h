@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <optional>
 
@@ -12,6 +14,11 @@ class OperationLog
 public:
     static void append(Store &store, const QString &manager, const QString &text,
                        std::optional<qint64> unit = std::nullopt);
+    // One row per unit with the same text, written by one statement whatever the number of units.
+    static void appendForUnits(Store &store, const QString &manager, const QString &text,
+                               const QList<qint64> &units);
+    // One row per unit with a text of its own, in one statement.
+    static void appendEach(Store &store, const QString &manager, const QList<QPair<qint64, QString>> &units);
 
     static QString programStarted();
     static QString programExited();

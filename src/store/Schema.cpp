@@ -318,6 +318,27 @@ std::vector<TableDef> buildTables()
                   col("CHANGED", T::Timestamp, "Изменён")},
                  {primary("I_NAME", "NAME")}});
 
+    // The shop's markup rules: by supplier, optionally one group and a band of purchase prices [from, to).
+    // Percentages are kept as Money (ten-thousandths of a percent), so "12,5" stays exact. ROUNDING holds the
+    // ladder step ("0.10", "0.50", "1", "5") or an ending (",90"); blank rounds up to the kopeck.
+    t.push_back({QStringLiteral("pricerule"),
+                 {col("ID", T::AutoInc, "№"), req("SUPPLIER", 5, "Поставщик"), text("GROUPCODE", 15, "Группа"),
+                  col("PRICEFROM", T::Money, "Вход от"), col("PRICETO", T::Money, "Вход до"),
+                  col("MARKUP", T::Money, "Наценка, %", true), col("FLOORPCT", T::Money, "Минимум, %"),
+                  text("ROUNDING", 4, "Округление"), text("USERNAME", 10, "Пользователь"),
+                  col("CHANGED", T::Timestamp, "Изменено")},
+                 {primary("I_ID", "ID"), secondary("I_SUPPLIER", "SUPPLIER;GROUPCODE")}});
+
+    // Barcodes of parts: any number per part number, group and supplier, and one code may stand on the
+    // rows of several suppliers (a maker's EAN). KIND: "M" maker, "S" supplier, "O" our own. Own codes are
+    // numbered from the table itself, so they are never handed out twice.
+    t.push_back({QStringLiteral("barcode"),
+                 {col("RECNO", T::AutoInc), req("CODE", 20, "Штрихкод"), req("PARTNUMBER", 22, "Код товара"),
+                  text("GROUPCODE", 15, "Код группы"), req("SUPPLIER", 5, "Поставщик"), req("KIND", 1, "Вид"),
+                  text("USERNAME", 10, "Пользователь"), col("ADDED", T::Timestamp, "Добавлен", true)},
+                 {primary("I_RECNO", "RECNO"), secondary("I_CODE", "CODE"),
+                  secondary("I_PARTNUMBER", "PARTNUMBER;GROUPCODE;SUPPLIER")}});
+
     t.push_back({QStringLiteral("settings"), firmColumns(), {}});
     t.push_back({QStringLiteral("owners"), firmColumns(), {}});
     return t;

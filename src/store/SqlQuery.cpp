@@ -118,6 +118,7 @@ SqlQuery &SqlQuery::bindAs(const QString &name, ColumnType type, const QVariant 
 SqlQuery &SqlQuery::exec()
 {
     m_columns.clear();
+    m_store.countStatement();
     if (!m_query.exec())
         throw StoreError(storeError(m_query.lastError()));
     return *this;

@@ -1,6 +1,7 @@
 #include "store/Store.h"
 
 #include "store/ChangeFeed.h"
+#include "store/RestoreFence.h"
 #include "store/Schema.h"
 #include "store/StoreError.h"
 
@@ -10,6 +11,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <optional>
 #include <sqlite3.h>
 
 namespace {
@@ -58,10 +60,14 @@ void Store::open()
 {
     if (isOpen())
         return;
+    // Held until the connection has read the store: from then on a restore sees it and refuses.
+    std::optional<RestoreFence> fence;
     if (m_config.engine == Engine::Sqlite) {
         if (!m_config.create && !QFileInfo::exists(m_config.sqliteFile))
             throw StoreError(QStringLiteral("По указанному пути не найдена БД:\r")
                              + QFileInfo(m_config.sqliteFile).absolutePath());
+        if (m_config.sqliteFile != QLatin1String(":memory:"))
+            fence.emplace(m_config.sqliteFile, RestoreFence::Side::Opening, 30000);
         // Memory statistics take a global lock on every allocation of the engine; nothing here reads them.
         // Only possible before the engine's first use, so later calls are refused and change nothing.
         static const int memoryStatistics = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
@@ -161,6 +167,7 @@ void Store::close()
 void Store::execute(const QString &sql)
 {
     QSqlQuery q(m_db);
+    ++m_statements;
     if (!q.exec(sql))
         throw StoreError(engineMessage(q.lastError()));
 }
@@ -179,11 +186,14 @@ void Store::commit()
     if (m_depth <= 0)
         throw StoreError(QStringLiteral("Нет открытой транзакции"));
     if (m_depth == 1) {
+        const QSet<QString> topics = m_announced;
         sendAnnouncements();
         execute(QStringLiteral("COMMIT"));
-    } else {
-        execute(QStringLiteral("RELEASE SAVEPOINT dx_sp%1").arg(m_depth - 1));
+        --m_depth;
+        tellListeners(topics);
+        return;
     }
+    execute(QStringLiteral("RELEASE SAVEPOINT dx_sp%1").arg(m_depth - 1));
     --m_depth;
 }
 
@@ -203,8 +213,28 @@ void Store::rollback()
 void Store::announce(const QString &topic)
 {
     m_announced.insert(topic);
-    if (m_depth == 0)
+    if (m_depth == 0) {
         sendAnnouncements();
+        tellListeners({topic});
+    }
+}
+
+int Store::addCommitListener(CommitListener listener)
+{
+    m_listeners.emplace(++m_nextListener, std::move(listener));
+    return m_nextListener;
+}
+
+void Store::removeCommitListener(int id) { m_listeners.erase(id); }
+
+void Store::tellListeners(const QSet<QString> &topics)
+{
+    if (topics.isEmpty())
+        return;
+    // A copy: a listener may remove itself.
+    const auto listeners = m_listeners;
+    for (const auto &[id, listener] : listeners)
+        listener(topics);
 }
 
 void Store::sendAnnouncements()
@@ -215,15 +245,15 @@ void Store::sendAnnouncements()
         return;
     }
     // Notifications of a transaction reach the listeners at its commit, not before, and never if it fails.
+    // All its topics travel in one notification: one statement, and one wake-up for each listener.
     const QSet<QString> topics = std::exchange(m_announced, {});
     QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("SELECT pg_notify(:channel, :topic)"));
-    for (const QString &topic : topics) {
-        q.bindValue(QStringLiteral(":channel"), m_changeChannel);
-        q.bindValue(QStringLiteral(":topic"), topic);
-        if (!q.exec())
-            throw StoreError(engineMessage(q.lastError()));
-    }
+    q.prepare(QStringLiteral("SELECT pg_notify(:channel, :topics)"));
+    q.bindValue(QStringLiteral(":channel"), m_changeChannel);
+    q.bindValue(QStringLiteral(":topics"), ChangeFeed::payloadOf(topics));
+    ++m_statements;
+    if (!q.exec())
+        throw StoreError(engineMessage(q.lastError()));
 }
 
 QString Store::describeError(const QString &engineText)

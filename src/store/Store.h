@@ -5,6 +5,8 @@
 #include <QSqlDatabase>
 #include <QSet>
 #include <QString>
+#include <functional>
+#include <map>
 #include <memory>
 
 struct sqlite3;
@@ -42,9 +44,20 @@ public:
 
     bool inTransaction() const { return m_depth > 0; }
 
+    // Statements sent to the engine over this connection so far (each costs a round trip on a
+    // server): benchmarks and tests read the difference around an action.
+    qint64 statementCount() const { return m_statements; }
+    void countStatement() { ++m_statements; }
+
     // Names a change for the open windows of the other workstations (see ChangeFeed). Inside a
     // transaction it goes out with the commit and is dropped with a rollback; each topic once.
     void announce(const QString &topic);
+    // Called after each commit on this connection with the topics it announced, so that the windows of
+    // this workstation showing what changed reload as well as those of the others. A listener must not
+    // use the store: it is called from inside commit().
+    using CommitListener = std::function<void(const QSet<QString> &)>;
+    int addCommitListener(CommitListener listener);
+    void removeCommitListener(int id);
     // The PostgreSQL notification channel of this store: one per schema, as several stores may share a
     // database. Empty on SQLite.
     const QString &changeChannel() const { return m_changeChannel; }
@@ -69,11 +82,15 @@ private:
     void configureSqlite();
     void configurePostgres();
     void sendAnnouncements();
+    void tellListeners(const QSet<QString> &topics);
     StoreConfig m_config;
     Dialect m_dialect;
     QString m_connectionName;
     QSqlDatabase m_db;
     int m_depth = 0;
+    qint64 m_statements = 0;
     QSet<QString> m_announced;
+    std::map<int, CommitListener> m_listeners;
+    int m_nextListener = 0;
     QString m_changeChannel;
 };

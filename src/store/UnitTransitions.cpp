@@ -53,68 +53,81 @@ QList<qint64> UnitTransitions::apply(Store &store, const QList<qint64> &recnos, 
         assignments.append({c, clearedValue(c)});
 
     QStringList setParts;
+    bool setsClient = false;
     for (int i = 0; i < assignments.size(); ++i) {
         const ColumnDef &c = unitColumn(assignments[i].first);
         setParts << QStringLiteral("%1 = :v%2").arg(c.name).arg(i);
+        setsClient = setsClient || c.name.compare(QLatin1String("CLIENT_NR"), Qt::CaseInsensitive) == 0;
     }
 
     QList<qint64> sorted = recnos;
     std::sort(sorted.begin(), sorted.end());
     sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    if (sorted.isEmpty())
+        return {};
 
-    QList<qint64> moved;
     // The clients whose units move, before and after: their windows (and the own stock) are told.
     QSet<qint64> clients;
     for (const auto &a : assignments)
         if (a.first.compare(QLatin1String("CLIENT_NR"), Qt::CaseInsensitive) == 0)
             clients.insert(a.second.toLongLong());
-    const QString states = QStringLiteral(" AND STATE IN (%1)").arg(move.from.placeholders());
+    if (move.client)
+        clients.insert(*move.client);
+
+    const RecnoList listed(store, sorted);
+    // The whole list goes in one statement; the state (and client) guard is part of it, so a unit another
+    // workstation moved meanwhile is simply not among the rows changed.
+    QString where = listed.condition() + QStringLiteral(" AND STATE IN (%1)").arg(move.from.placeholders());
+    if (move.client)
+        where += QStringLiteral(" AND CLIENT_NR = :client");
+    auto bindWhere = [&](SqlQuery &q) {
+        listed.bind(q);
+        move.from.bind(q);
+        if (move.client)
+            q.bind(QStringLiteral("client"), *move.client);
+    };
+
     Transaction tx(store);
-    for (const RecnoChunks::Chunk &listed : RecnoChunks(sorted)) {
-        QString where = listed.condition() + states;
-        if (move.client)
-            where += QStringLiteral(" AND CLIENT_NR = :client");
-        SqlQuery select(store, QStringLiteral("SELECT RECNO, CLIENT_NR FROM skltovar WHERE ") + where
-                                   + QStringLiteral(" ORDER BY RECNO"));
-        listed.bind(select);
-        move.from.bind(select);
-        if (move.client)
-            select.bind(QStringLiteral("client"), *move.client);
+    QList<qint64> moved;
+    // A move that takes units away from a client nobody named must learn whose they were before the
+    // update overwrites CLIENT_NR; every other move reads its rows from the update itself.
+    const bool readFirst = setParts.isEmpty() || (setsClient && !move.client);
+    if (readFirst) {
+        SqlQuery select(store, QStringLiteral("SELECT RECNO, CLIENT_NR FROM skltovar WHERE ") + where);
+        bindWhere(select);
         select.exec();
-        QList<qint64> chunk;
         while (select.next()) {
-            chunk << select.value(0).toLongLong();
+            moved << select.value(0).toLongLong();
             clients.insert(select.value(1).toLongLong());
         }
-        if (chunk.isEmpty() || setParts.isEmpty()) {
-            moved += chunk;
-            continue;
-        }
-        // The guard is repeated: on PostgreSQL another workstation may move a unit between the two
-        // statements, and the update must not take it over.
-        const RecnoChunks::Chunk found(chunk);
-        QString guard = found.condition() + states;
-        if (move.client)
-            guard += QStringLiteral(" AND CLIENT_NR = :client");
-        SqlQuery update(store, QStringLiteral("UPDATE skltovar SET %1 WHERE %2")
-                                   .arg(setParts.join(QStringLiteral(", ")), guard));
+    }
+    if (!setParts.isEmpty() && (!readFirst || !moved.isEmpty())) {
+        if (move.requireAll && readFirst && moved.size() != sorted.size())
+            throw UserError(staleListRefusal());
+        SqlQuery update(store,
+                        QStringLiteral("UPDATE skltovar SET %1 WHERE %2 RETURNING RECNO, CLIENT_NR")
+                            .arg(setParts.join(QStringLiteral(", ")), where));
         for (int i = 0; i < assignments.size(); ++i)
             update.bindAs(QStringLiteral("v%1").arg(i), unitColumn(assignments[i].first).type,
                           assignments[i].second);
-        found.bind(update);
-        move.from.bind(update);
-        if (move.client)
-            update.bind(QStringLiteral("client"), *move.client);
+        bindWhere(update);
         update.exec();
-        if (update.rowsAffected() != chunk.size())
+        QList<qint64> updated;
+        while (update.next()) {
+            updated << update.value(0).toLongLong();
+            clients.insert(update.value(1).toLongLong());
+        }
+        // Read before: a unit that left the guard between the two statements is a change by another
+        // workstation.
+        if (readFirst && updated.size() != moved.size())
             throw UserError(staleListRefusal());
-        moved += chunk;
+        moved = updated;
     }
+    std::sort(moved.begin(), moved.end());
     if (move.requireAll && moved.size() != sorted.size())
         throw UserError(staleListRefusal());
     if (!move.logText.isEmpty())
-        for (qint64 recno : moved)
-            OperationLog::append(store, move.manager, move.logText, recno);
+        OperationLog::appendForUnits(store, move.manager, move.logText, moved);
     if (!moved.isEmpty() && !setParts.isEmpty()) {
         store.announce(ChangeTopic::ownStock());
         for (qint64 client : clients)

@@ -2,6 +2,7 @@
 
 #include "store/Dialect.h"
 #include "store/Migrations.h"
+#include "store/RestoreFence.h"
 #include "store/Schema.h"
 #include "store/Store.h"
 #include "store/StoreError.h"
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <optional>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -213,7 +215,8 @@ BackupResult StoreBackup::backup(Store &store, const QString &targetFile)
     return {target.absoluteFilePath(), QFileInfo(target.absoluteFilePath()).size()};
 }
 
-RestoreResult StoreBackup::restore(const StoreConfig &config, const QString &backupFile)
+RestoreResult StoreBackup::restore(const StoreConfig &config, const QString &backupFile,
+                                   const std::function<void()> &whileExcluded)
 {
     if (config.engine != Engine::Sqlite)
         throw UserError(pgRestoreHint(config, backupFile));
@@ -244,6 +247,14 @@ RestoreResult StoreBackup::restore(const StoreConfig &config, const QString &bac
             QFile::remove(candidate + QString::fromLatin1(suffix));
         syncPath(candidate);
 
+        // From the check that nobody has the store open until the new file stands in its place, openings
+        // wait: one that slipped in between would keep working on the old file.
+        std::optional<RestoreFence> fence;
+        try {
+            fence.emplace(live, RestoreFence::Side::Restore, 10000);
+        } catch (const StoreError &) {
+            throw UserError(inUseText());
+        }
         std::unique_ptr<RawDb> guard;
         if (QFileInfo::exists(live)) {
             if (storeInUse(live))
@@ -264,6 +275,8 @@ RestoreResult StoreBackup::restore(const StoreConfig &config, const QString &bac
             } catch (const StoreError &) {
                 throw UserError(inUseText());
             }
+            if (whileExcluded)
+                whileExcluded();
             result.keptAside = live + QStringLiteral(".before-restore-")
                 + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
             replaceFile(live, result.keptAside);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 class Store;
 struct StoreConfig;
@@ -40,7 +41,10 @@ public:
     // a store of this program (its tables, a schema version this program knows, a clean integrity check);
     // a store that any program still has open is refused. The old store is renamed, not deleted, and
     // only after the new copy is complete. On PostgreSQL it refuses with pgRestoreHint().
-    static RestoreResult restore(const StoreConfig &config, const QString &backupFile);
+    // Programs that start opening the store meanwhile wait until the new file is in place;
+    // `whileExcluded` runs while they are held off, just before the old file is set aside.
+    static RestoreResult restore(const StoreConfig &config, const QString &backupFile,
+                                 const std::function<void()> &whileExcluded = {});
 
     // VACUUM on a connection that has the store's own SQL functions (the case-insensitive indexes are
     // built on them, so a plain engine shell cannot rebuild them).

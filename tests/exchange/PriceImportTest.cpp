@@ -268,7 +268,7 @@ TEST_P(PriceImportTest, CrossDialogOpensOnlyForAKnownShortNumber)
 
 TEST_P(PriceImportTest, FullReloadRetiresMissingRowsExceptOwnStock)
 {
-    // Row by row, and as a mass retirement that rebuilds the CROSSNUMBER index (SQLite).
+    // Row by row, and as a mass retirement that rebuilds the CROSSNUMBER index.
     for (const qint64 mass : {qint64(0), qint64(1)}) {
         SCOPED_TRACE(mass);
         store().execute(QStringLiteral("DELETE FROM price"));

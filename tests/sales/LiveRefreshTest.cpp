@@ -67,16 +67,28 @@ TEST_P(LiveRefreshTest, ChangesOfOneWorkstationReachTheOtherOnceAndOnlyWhenCommi
     // SQLite cannot tell what changed.
     EXPECT_EQ(ChangeTopic::concerns(topics, ChangeTopic::client(person)), engine() == Engine::Sqlite);
 
-    // The listening workstation's own changes are its own window's business.
+    // The listening workstation's own changes do not come as the others' changes, but as its own, after
+    // the commit and never for a rollback: the search under the clients window shows what an order took.
     spy.clear();
+    QSignalSpy here(feed.get(), &ChangeFeed::changedHere);
     {
         Transaction tx(*other);
         other->announce(ChangeTopic::client(person));
+        other->execute(QStringLiteral("UPDATE settings SET CHEQUE = 2"));
+    }
+    {
+        Transaction tx(*other);
+        other->announce(ChangeTopic::client(person));
+        other->announce(ChangeTopic::ownStock());
         other->execute(QStringLiteral("UPDATE settings SET CHEQUE = 1"));
+        EXPECT_EQ(here.count(), 0);
         tx.commit();
     }
     settle();
     EXPECT_EQ(spy.count(), 0);
+    ASSERT_EQ(here.count(), 1);
+    EXPECT_EQ(here.at(0).at(0).value<QSet<QString>>(),
+              (QSet<QString>{ChangeTopic::client(person), ChangeTopic::ownStock()}));
 }
 
 TEST_P(LiveRefreshTest, AnInactiveFeedHoldsTheChangeUntilActivated)

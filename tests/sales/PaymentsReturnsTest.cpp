@@ -1,5 +1,7 @@
 #include "SalesRoadFixture.h"
 
+#include <algorithm>
+
 #include "sales/ClientPayments.h"
 #include "sales/ClientReturns.h"
 #include "sales/GoodsIssue.h"
@@ -193,6 +195,32 @@ INSTANTIATE_ENGINES(PaymentsTest);
 class ReturnsTest : public PaymentsTest
 {
 };
+
+// The user answers for the count on the screen: a line that has another count by the time he returns it
+// was changed by another workstation, and nothing moves.
+TEST_P(ReturnsTest, AnIssuedLineReturnsOnlyWithTheCountTheUserSaw)
+{
+    const QList<ReceivedLine> lines = GoodsIssue::received(store(), motor);
+    const auto shown = std::find_if(lines.begin(), lines.end(), [](const ReceivedLine &l) {
+        return l.partNumber == QStringLiteral("W712");
+    });
+    ASSERT_NE(shown, lines.end());
+    ASSERT_EQ(shown->count, 2);
+    const Confirm yes = [](const QString &) { return true; };
+    try {
+        ClientReturns::returnIssued(store(), manager(), motor, note.number, QStringLiteral("W712"),
+                                    note.issued, note.due, yes, shown->count + 1);
+        ADD_FAILURE() << "a stale count was taken";
+    } catch (const UserError &e) {
+        EXPECT_EQ(e.message(), UnitTransitions::staleListRefusal());
+    }
+    for (qint64 u : filters)
+        EXPECT_EQ(stateOf(u), QStringLiteral("K"));
+    const ReturnResult r =
+        ClientReturns::returnIssued(store(), manager(), motor, note.number, QStringLiteral("W712"),
+                                    note.issued, note.due, yes, shown->count);
+    EXPECT_EQ(r.units, filters);
+}
 
 TEST_P(ReturnsTest, AnUnpaidLineGoesBackToStockKeepingItsOrderAndTransportIsDeleted)
 {

@@ -27,7 +27,8 @@ const QStringList basketActions{"actionPreorderInsertPrice",  "actionPreorderEdi
 const QStringList forMDA
     = basketActions + QStringList{"actExportUNI",  "actExportClient",       "actImportUNG",  "actImportCross",
                                   "actSendOrders", "actionReportsPriceTxt", "actionCrossing"};
-const QStringList forDA{"actionPriceFieldPrice", "actExportGroup", "actionReportsLostDemand"};
+const QStringList forDA{"actionPriceFieldPrice", "actExportGroup", "actionReportsLostDemand",
+                        "actionOrderSuggestions"};
 const QStringList forBDA{"actionPostuplenie",         "actionVozvrat",
                          "actionOplPostav",           "actionBuhRashod",
                          "actExportPrihNakl",         "actExportPrihNaklShortR",

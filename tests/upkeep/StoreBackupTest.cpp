@@ -121,6 +121,44 @@ TEST(StoreBackup, RestoreReplacesAClosedStoreAndKeepsTheOldOneAside)
     EXPECT_EQ(count(*old, QStringLiteral("skltovar"), QStringLiteral("PARTNUMBER = 'AFTER'")), 1);
 }
 
+// A workstation that starts opening the store while the restore replaces it works on the restored store,
+// not on the old file the restore sets aside, and leaves that old file as it was.
+TEST(StoreBackup, AnOpeningDuringARestoreWaitsForTheNewFile)
+{
+    TestStore db(Engine::Sqlite);
+    addUnit(db.store(), QStringLiteral("BEFORE"));
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("copy.sqlite"));
+    StoreBackup::backup(db.store(), copy);
+    addUnit(db.store(), QStringLiteral("AFTER"));
+    db.store().close();
+    const QString live = db.config().sqliteFile;
+
+    QString seen, failed;
+    std::thread opener;
+    const RestoreResult r = StoreBackup::restore(db.config(), copy, [&] {
+        opener = std::thread([&] {
+            try {
+                auto s = openFile(live);
+                seen = scalar(*s, QStringLiteral("SELECT GROUP_CONCAT(PARTNUMBER) FROM skltovar"));
+                addUnit(*s, QStringLiteral("LATER"));
+            } catch (const StoreError &e) {
+                failed = e.message();
+            }
+        });
+        // Long enough for the opening to reach the store's file, were it not held off.
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    });
+    opener.join();
+    EXPECT_TRUE(failed.isEmpty()) << failed.toStdString();
+    EXPECT_EQ(seen, QStringLiteral("BEFORE"));
+    auto restored = openFile(live);
+    EXPECT_EQ(count(*restored, QStringLiteral("skltovar"), QStringLiteral("PARTNUMBER = 'LATER'")), 1);
+    EXPECT_TRUE(StoreCheck::run(*restored).ok());
+    auto old = openFile(r.keptAside);
+    EXPECT_EQ(count(*old, QStringLiteral("skltovar")), 2);
+}
+
 TEST(StoreBackup, RestoreRefusesFilesThatAreNotOurStore)
 {
     TestStore db(Engine::Sqlite);

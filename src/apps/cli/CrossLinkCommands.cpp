@@ -91,6 +91,17 @@ const CliCommand supersedeCommand(
         return 0;
     });
 
+const CliCommand supersedeRemoveCommand(
+    "supersede-remove", "supersede-remove --user NAME --old NUMBER",
+    "снять замену номера: старый код товара больше не заменен новым (запись в истории связи)",
+    [](CliContext &ctx) {
+        const ActingUser user = cliUser(ctx);
+        const QString old = part(ctx, "old");
+        if (!Supersessions::remove(ctx.store(), user, old))
+            throw UserError(QStringLiteral("Номер %1 не заменен").arg(old));
+        return 0;
+    });
+
 const CliCommand supersessionsCommand(
     "supersessions", "supersessions [--part NUMBER]",
     "замены номеров (старый -> новый); с --part только цепочка через этот номер", [](CliContext &ctx) {

@@ -30,7 +30,8 @@ int usage(QTextStream &err)
 int main(int argc, char **argv)
 {
     // Laying out a printed document needs fonts, which only a GUI application (offscreen here) provides.
-    const bool needsGui = argc > 1 && (qstrcmp(argv[1], "print") == 0 || qstrcmp(argv[1], "doc") == 0);
+    const bool needsGui = argc > 1 && (qstrcmp(argv[1], "print") == 0 || qstrcmp(argv[1], "doc") == 0
+                                       || qstrcmp(argv[1], "labels") == 0);
     // Charts are drawn by widgets.
     const bool needsWidgets = argc > 1 && qstrcmp(argv[1], "chart") == 0;
     if ((needsGui || needsWidgets) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

@@ -45,6 +45,12 @@ ChangeFeed *installLiveRefresh(Store &store, QObject &owner, SearchPanel *search
                       client = QPointer<CurrentClient>(client)](const QSet<QString> &topics) {
                          refreshGrids(topics, search, clients, client ? client->id() : 0);
                      });
+    // What this workstation committed itself: the window that did it reloads, the search shows the stock
+    // and prices it changed.
+    QObject::connect(feed, &ChangeFeed::changedHere, feed,
+                     [search = QPointer<SearchPanel>(search)](const QSet<QString> &topics) {
+                         refreshGrids(topics, search, nullptr, 0);
+                     });
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         QObject::connect(app, &QGuiApplication::applicationStateChanged, feed,
                          [feed](Qt::ApplicationState state) { feed->setActive(state == Qt::ApplicationActive); });

@@ -5,6 +5,7 @@
 #include "apps/gui/ShellWiring.h"
 
 #include "ExchangeFilesWiring.h"
+#include "apps/gui/BarcodesWiring.h"
 #include "apps/gui/CashDeskWiring.h"
 #include "apps/gui/ChartsWiring.h"
 #include "apps/gui/LiveRefreshWiring.h"
@@ -17,6 +18,8 @@
 #include "catalogue/ui/SearchPanel.h"
 #include "documents/ui/ReportPreview.h"
 #include "exchange/ui/TFormImportUNI.h"
+#include "purchasing/ui/OrderSuggestionsWindow.h"
+#include "purchasing/ui/PricePolicyPage.h"
 #include "exchange/sheets/ui/TFormSheetPrice.h"
 #include "reporting/ui/ReportRunner.h"
 #include "reporting/ui/ReportViewer.h"
@@ -112,9 +115,11 @@ void Subsystems::install(TformMain &main)
     installShellWindows(main, m_executableDir);
     if (OrdersWiring *orders = installOrders(main, *m_clients, m_basket, m_reports); orders && orders->ordersPage())
         orders->ordersPage()->wireHandOver(*m_salesRoad);
-    installPurchasing(main, m_dialogs, m_reports);
+    PurchasingWiring *purchasing = installPurchasing(main, m_dialogs, m_reports);
     installCashDesk(main);
     installLostDemand(main, *m_search);
+    installOrderSuggestions(main);
+    installBarcodes(main, *m_search, m_basket, purchasing ? purchasing->invoiceWindow() : nullptr);
     installLiveRefresh(*main.session().store, main, m_search, m_clients, m_client);
     installCharts(main);
     connect(&main, &TformMain::loggedIn, this, &Subsystems::loggedIn);
@@ -289,6 +294,7 @@ void Subsystems::loggedIn(const ActingUser &user)
 
     m_setup = new TFormSetup(*session.store, user, main.dialogs(), &main);
     connect(m_setup, &TFormSetup::warehousesChanged, m_search, &SearchPanel::refreshWarehouses);
+    addPricePolicyPage(*m_setup, *session.store, user, main.dialogs());
     for (const auto &[name, page] : setupOpeners) {
         TFormSetup *setup = m_setup;
         const int p = page;

@@ -56,6 +56,8 @@ QString CrossLogEntry::sourceText(char source)
         return QStringLiteral("запрет снят");
     case Deleted:
         return QStringLiteral("удаление");
+    case ReplacementRemoved:
+        return QStringLiteral("замена снята");
     default:
         return QString(QLatin1Char(source));
     }

@@ -20,6 +20,7 @@ struct CrossLogEntry
         Veto = 'V',        // the part was taken out of a group it was ruled out of: ORIGIN is the reason
         VetoLifted = 'L',
         Deleted = 'D',
+        ReplacementRemoved = 'R', // "OLD is replaced by NEW" taken away: ORIGIN names the link
     };
     QDateTime changed;
     QString partNumber;

@@ -1,6 +1,7 @@
 #include "catalogue/cross/Supersessions.h"
 
 #include "catalogue/PartSearch.h"
+#include "catalogue/cross/CrossHistory.h"
 #include "shell/ActingUser.h"
 #include "shell/UserLevel.h"
 #include "store/SqlQuery.h"
@@ -78,6 +79,34 @@ void Supersessions::supersede(Store &store, const ActingUser &user, const QStrin
         .bind(QStringLiteral("t"), QDateTime::currentDateTime())
         .exec();
     tx.commit();
+}
+
+bool Supersessions::remove(Store &store, const ActingUser &user, const QString &oldPart)
+{
+    if (!user.may(UserLevel::Right::crossSupersede))
+        throw UserError(refusedText());
+    const QString from = oldPart.trimmed().toUpper();
+    Transaction tx(store);
+    SqlQuery q(store, QStringLiteral("SELECT NEWPART FROM crossreplace WHERE OLDPART = :o"));
+    q.bind(QStringLiteral("o"), from).exec();
+    if (!q.next())
+        return false;
+    const QString to = q.text(QStringLiteral("NEWPART"));
+    SqlQuery(store, QStringLiteral("DELETE FROM crossreplace WHERE OLDPART = :o")).bind(QStringLiteral("o"), from).exec();
+    // The part's own row does not change: the record says which link went and who took it away.
+    SqlQuery c(store, QStringLiteral("SELECT CROSSNUMBER FROM \"cross\" WHERE PARTNUMBER = :p"));
+    c.bind(QStringLiteral("p"), from).exec();
+    CrossLogEntry e;
+    e.changed = QDateTime::currentDateTime();
+    e.partNumber = from;
+    e.crossNumber = c.next() ? c.text(QStringLiteral("CROSSNUMBER")) : QString();
+    e.oldCross = e.crossNumber;
+    e.source = CrossLogEntry::ReplacementRemoved;
+    e.origin = from + QStringLiteral(" -> ") + to;
+    e.user = user.name;
+    CrossHistory::record(store, e);
+    tx.commit();
+    return true;
 }
 
 QList<Supersession> Supersessions::all(Store &store)

@@ -35,6 +35,10 @@ public:
     static void supersede(Store &store, const ActingUser &user, const QString &oldPart,
                           const QString &newPart, const QDate &date = {}, const QString &source = {});
 
+    // Takes away the replacement of oldPart, with the same rights as entering one, and records it in the
+    // part's cross history. False when the part is not replaced.
+    static bool remove(Store &store, const ActingUser &user, const QString &oldPart);
+
     // Every link, or those of chains through the part.
     static QList<Supersession> all(Store &store);
     static QList<Supersession> touching(Store &store, const QString &part);

@@ -14,7 +14,8 @@
 QStringList PriceProfile::meanings()
 {
     QStringList m = {QStringLiteral("part"),  QStringLiteral("brand"), QStringLiteral("name"),
-                     QStringLiteral("group"), QStringLiteral("price"), QStringLiteral("currency")};
+                     QStringLiteral("group"), QStringLiteral("price"), QStringLiteral("currency"),
+                     QStringLiteral("barcode")};
     for (int i = 0; i < 9; ++i)
         m << QStringLiteral("WH%1").arg(i);
     return m;
@@ -27,7 +28,8 @@ QString PriceProfile::meaningLabel(const QString &meaning)
                                                   {QStringLiteral("name"), QStringLiteral("Наименование")},
                                                   {QStringLiteral("group"), QStringLiteral("Группа")},
                                                   {QStringLiteral("price"), QStringLiteral("Цена")},
-                                                  {QStringLiteral("currency"), QStringLiteral("Валюта")}};
+                                                  {QStringLiteral("currency"), QStringLiteral("Валюта")},
+                                                  {QStringLiteral("barcode"), QStringLiteral("Штрихкод")}};
     if (meaning.startsWith(QLatin1String("WH")))
         return QStringLiteral("Склад ") + meaning;
     return labels.value(meaning, meaning);

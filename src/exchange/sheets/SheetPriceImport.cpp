@@ -1,5 +1,7 @@
 #include "exchange/sheets/SheetPriceImport.h"
 
+#include "catalogue/barcodes/Barcodes.h"
+
 #include "store/RetiredCross.h"
 #include "store/SqlQuery.h"
 #include "store/Store.h"
@@ -226,6 +228,9 @@ private:
                                       currency.isEmpty() ? m_profile.rate : m_rates.value(currency))
             : flat(price.text) + QLatin1Char(' ') + currency;
         f = {group, cell(row, QStringLiteral("part")), name, priceText};
+        // The file is read twice (checked whole, then loaded): a map keeps each code once.
+        if (const QString code = cell(row, QStringLiteral("barcode")).trimmed(); !code.isEmpty())
+            codes.insert({f[1].trimmed(), f[0].trimmed(), code}, true);
         for (int n = 0; n < 9; ++n) {
             const QString wh = QStringLiteral("WH%1").arg(n);
             f << (m_layout.columns.contains(wh) ? SheetValues::stockField(rawCell(row, wh), m_profile)
@@ -253,6 +258,10 @@ private:
     QSet<QString> m_skip;
     QHash<QString, QString> m_rates;
     qint64 m_expectedBytes = 0;
+
+public:
+    // The barcode column: part number, group, code.
+    QMap<std::tuple<QString, QString, QString>, bool> codes;
 };
 
 SheetPriceImport::SheetPriceImport(Store &store, PriceImportListener &listener)
@@ -420,12 +429,19 @@ UniFileInfo headerOf(const SheetImportOptions &options)
 class DryListener : public PriceImportListener
 {
 public:
-    explicit DryListener(PriceImportListener &outer)
+    DryListener(PriceImportListener &outer, const std::atomic<bool> &cancel)
         : m_outer(outer)
+        , m_cancel(cancel)
     {
     }
+    void setImport(PriceImport *import) { m_import = import; }
     void state(const QString &text) override { m_outer.state(text); }
-    void progress(const PriceImportCounters &c) override { m_outer.progress(c); }
+    void progress(const PriceImportCounters &c) override
+    {
+        m_outer.progress(c);
+        if (m_cancel.load() && m_import)
+            m_import->cancel();
+    }
     void supplierAdded(const QString &) override { supplierNew = true; }
     CrossAnswer askCross(const QString &, const QString &, const QStringList &) override
     {
@@ -437,6 +453,8 @@ public:
 
 private:
     PriceImportListener &m_outer;
+    const std::atomic<bool> &m_cancel;
+    PriceImport *m_import = nullptr;
 };
 
 } // namespace
@@ -473,14 +491,16 @@ SheetDryRun SheetPriceImport::dryRun(const SheetImportOptions &options)
         };
         const QString before = latest();
 
-        DryListener listener(m_listener);
+        DryListener listener(m_listener, m_cancel);
         PriceImport import(m_store, listener);
+        listener.setImport(&import);
         PriceImportOptions o = importOptions(options, source);
         o.errorLog = log;
         o.fullReload = options.fullReload;
         const PriceImportResult r = import.run(o);
         out.counters = r.counters;
         out.error = r.error;
+        out.cancelled = r.cancelled;
         out.crossQuestions = listener.questions;
         out.supplierNew = listener.supplierNew;
 
@@ -562,6 +582,27 @@ SheetDryRun SheetPriceImport::dryRun(const SheetImportOptions &options)
     return out;
 }
 
+// Codes of the barcode column go onto the rows just loaded; a wrong one is skipped and written to
+// barcodes.log beside the error log, so the price list itself still loads.
+static void loadBarcodes(Store &store, PriceImportListener &listener, const QString &errorLog, const QString &supplier,
+                         const QList<std::tuple<QString, QString, QString>> &codes)
+{
+    QList<QPair<PartKey, QString>> list;
+    for (const auto &[part, group, code] : codes)
+        list.append({PartKey{part, group, supplier}, code});
+    Transaction tx(store);
+    const Barcodes::ListResult r = Barcodes::addFromPriceList(store, QStringLiteral("import"), list);
+    tx.commit();
+    listener.state(QStringLiteral("Штрихкоды: добавлено %1, пропущено %2").arg(r.added).arg(r.skipped));
+    if (errorLog.isEmpty())
+        return;
+    QFile log(QFileInfo(errorLog).absoluteDir().filePath(QStringLiteral("barcodes.log")));
+    if (r.problems.isEmpty())
+        log.remove(); // a log of an earlier list would be taken for this one's
+    else if (log.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        log.write((r.problems.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+}
+
 PriceImportResult SheetPriceImport::load(const SheetImportOptions &options)
 {
     m_cancel = false;
@@ -586,6 +627,8 @@ PriceImportResult SheetPriceImport::load(const SheetImportOptions &options)
     source.setExpectedBytes(source.bytes);
     PriceImportOptions o = importOptions(options, source);
     result = m_import.run(o);
+    if (result.error.isEmpty() && !result.cancelled && !result.aborted && !source.codes.isEmpty())
+        loadBarcodes(m_store, m_listener, options.errorLog, options.profile.supplier, source.codes.keys());
 
     // The header row as loaded picks this profile for the supplier's next file.
     if (result.error.isEmpty() && !result.cancelled && !result.aborted

@@ -44,6 +44,7 @@ struct SheetDryRun
     QStringList errorLines;          // the first entries as "errors.log" would have them
     QList<SheetPreviewLine> preview; // the first lines
     QString error;                   // the store's message when the load would stop
+    bool cancelled = false;          // stopped by cancel(): the counts are those of the lines read so far
 };
 
 struct SheetImportOptions

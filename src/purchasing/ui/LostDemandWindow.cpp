@@ -4,6 +4,7 @@
 #include "purchasing/MinimumStock.h"
 #include "shell/Regional.h"
 #include "shell/ui/Dialogs.h"
+#include "shell/ui/PageActions.h"
 #include "shell/ui/ReadOnlyTable.h"
 #include "store/StoreDates.h"
 #include "store/StoreError.h"
@@ -99,21 +100,12 @@ LostDemandWindow::LostDemandWindow(Store &store, Dialogs &dialogs, QWidget *pare
 
 QAction *LostDemandWindow::addAction(const char *name, const QString &caption, const QString &hint)
 {
-    auto *a = new QAction(caption, this);
-    a->setObjectName(QString::fromLatin1(name));
-    a->setStatusTip(hint);
-    a->setToolTip(hint);
-    QWidget::addAction(a);
-    m_actions << a;
-    return a;
+    return PageActions::add(this, m_actions, QString::fromLatin1(name), caption, hint);
 }
 
 QAction *LostDemandWindow::action(const QString &name) const
 {
-    for (QAction *a : m_actions)
-        if (a->objectName() == name)
-            return a;
-    return nullptr;
+    return PageActions::find(m_actions, name);
 }
 
 void LostDemandWindow::setToday(const QDate &today)

@@ -1,4 +1,5 @@
 #include "purchasing/ui/TformBuh.h"
+#include "purchasing/ScanReceipt.h"
 
 #include "exchange/InvoiceExports.h"
 #include "exchange/InvoiceImport.h"
@@ -344,6 +345,25 @@ void TformBuh::reload(const std::optional<InvoiceKey> &select)
         gridInvoices->selectRow(row);
     block.unblock();
     invoiceChanged();
+}
+
+void TformBuh::receiveScanned(const QString &code)
+{
+    const std::optional<InvoiceKey> key = currentInvoice();
+    // A header or line being edited keeps its own input; a scan must not post behind it.
+    if (!key || m_header != Mode::None || m_line != Mode::None)
+        return;
+    try {
+        const ScanReceipt::Result r = ScanReceipt::receive(m_store, m_user, *key, code);
+        reload(*key);
+        for (int i = 0; i < m_lines.size(); ++i)
+            if (m_lines[i].partNumber == r.partNumber && m_lines[i].groupCode == r.groupCode)
+                gridLines->selectRow(i);
+        for (const QString &w : r.warnings)
+            m_dialogs.warning(this, w);
+    } catch (const StoreError &e) {
+        m_dialogs.warning(this, e.message());
+    }
 }
 
 std::optional<InvoiceKey> TformBuh::currentInvoice() const

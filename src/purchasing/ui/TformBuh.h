@@ -41,6 +41,8 @@ public:
     std::optional<InvoiceKey> currentInvoice() const;
     std::optional<InvoiceLine> currentLine() const;
     void reload(const std::optional<InvoiceKey> &select = std::nullopt);
+    // A scanned box: one more unit of its part on the current invoice (ScanReceipt), the line shown.
+    void receiveScanned(const QString &code);
 
     // Header side.
     QAction *actionBuhPrihodNaklAdd, *actionBuhPrihodNaklEdit, *actionBuhPrihodNaklDelete,

@@ -1,6 +1,6 @@
 #include "sales/ui/ClientsCarsPage.h"
 
-#include "sales/ui/PageActions.h"
+#include "shell/ui/PageActions.h"
 
 #include "sales/CurrentClient.h"
 #include "shell/ui/Dialogs.h"

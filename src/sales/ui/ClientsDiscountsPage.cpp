@@ -1,6 +1,6 @@
 #include "sales/ui/ClientsDiscountsPage.h"
 
-#include "sales/ui/PageActions.h"
+#include "shell/ui/PageActions.h"
 
 #include "sales/CurrentClient.h"
 #include "sales/DiscountFiles.h"

@@ -223,7 +223,7 @@ void ReceivedPage::returnExecute()
     run([this, line = *l] {
         const ReturnResult r = ClientReturns::returnIssued(
             m_ctx.store, m_ctx.user(), m_ctx.client.id(), line.note, line.partNumber, line.issued, line.due,
-            [this](const QString &q) { return m_ctx.dialogs.question(this, q); });
+            [this](const QString &q) { return m_ctx.dialogs.question(this, q); }, line.count);
         if (r.done) {
             m_ctx.notify(QStringLiteral("Возврат по накладной %1: %2 ед.").arg(line.note).arg(r.units.size()));
             emit changed();

@@ -1,6 +1,6 @@
 #include "sales/ui/SalesGridPage.h"
 
-#include "sales/ui/PageActions.h"
+#include "shell/ui/PageActions.h"
 #include "shell/ui/ColumnSizer.h"
 #include "shell/ui/Dialogs.h"
 #include "shell/ui/KeptPlace.h"

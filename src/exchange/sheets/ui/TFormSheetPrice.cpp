@@ -5,10 +5,10 @@
 #include "shell/ui/ColumnSizer.h"
 #include "shell/ui/Dialogs.h"
 #include "shell/ui/WindowManners.h"
+#include "store/Store.h"
 #include "store/StoreError.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -22,10 +22,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QThread>
 #include <QVBoxLayout>
+#include <memory>
 
-// The load runs in the window's thread: the listener lets the window repaint and take "Отмена" every
-// few hundred lines.
+// Runs in the worker's thread: every call crosses over to the window's thread, and the window's "Отмена"
+// reaches the import from here.
 class TFormSheetPrice::Listener : public PriceImportListener
 {
 public:
@@ -33,25 +35,43 @@ public:
         : m_form(form)
     {
     }
+    void setImport(SheetPriceImport *import) { m_import = import; }
     void state(const QString &text) override
     {
-        m_form.lblState->setText(text);
-        QApplication::processEvents();
+        passCancel();
+        QMetaObject::invokeMethod(
+            &m_form, [f = &m_form, text] { f->lblState->setText(text); }, Qt::QueuedConnection);
     }
     void progress(const PriceImportCounters &c) override
     {
-        m_form.lblCounts->setText(QStringLiteral("Обработано: %1   Ошибок: %2")
-                                      .arg(Regional::formatCount(c.lines), Regional::formatCount(c.errors)));
-        QApplication::processEvents();
+        passCancel();
+        QMetaObject::invokeMethod(
+            &m_form, [f = &m_form, c] { f->showProgress(c); }, Qt::QueuedConnection);
     }
-    void supplierAdded(const QString &message) override { m_form.m_dialogs.information(&m_form, message); }
+    void supplierAdded(const QString &message) override
+    {
+        QMetaObject::invokeMethod(
+            &m_form, [f = &m_form, message] { f->m_dialogs.information(f, message); }, Qt::QueuedConnection);
+    }
     CrossAnswer askCross(const QString &part, const QString &name, const QStringList &numbers) override
     {
-        return m_form.askCross(part, name, numbers);
+        if (m_form.m_cancel.load())
+            return CrossAnswer{CrossAnswer::Abort, {}};
+        CrossAnswer answer;
+        QMetaObject::invokeMethod(
+            &m_form, [&] { answer = m_form.askCross(part, name, numbers); }, Qt::BlockingQueuedConnection);
+        return answer;
     }
 
 private:
+    // Again at every report: a run that was starting when "Отмена" came would otherwise clear it.
+    void passCancel()
+    {
+        if (m_form.m_cancel.load() && m_import)
+            m_import->cancel();
+    }
     TFormSheetPrice &m_form;
+    SheetPriceImport *m_import = nullptr;
 };
 
 QAction *TFormSheetPrice::createAction(QObject *parent)
@@ -93,8 +113,11 @@ TFormSheetPrice::TFormSheetPrice(Store &store, Dialogs &dialogs, QString importD
     btnLoad->setEnabled(false);
     btnClose = new QPushButton(QStringLiteral("Закрыть"), this);
     lblState = new QLabel(QStringLiteral("Выберите файл для загрузки"), this);
+    lblState->setObjectName(QStringLiteral("lblState"));
     lblCounts = new QLabel(this);
+    lblCounts->setObjectName(QStringLiteral("lblCounts"));
     gridPreview = new QTableWidget(0, 9, this);
+    gridPreview->setObjectName(QStringLiteral("gridPreview"));
     gridPreview->setHorizontalHeaderLabels(
         {QStringLiteral("Строка"), QStringLiteral("Группа"), QStringLiteral("Номер"),
          QStringLiteral("Наименование"), QStringLiteral("Цена прайса"), QStringLiteral("Розница"),
@@ -140,16 +163,85 @@ TFormSheetPrice::TFormSheetPrice(Store &store, Dialogs &dialogs, QString importD
     connect(btnMapping, &QPushButton::clicked, this, [this] { editMapping(); });
     connect(btnDryRun, &QPushButton::clicked, this, &TFormSheetPrice::dryRun);
     connect(btnLoad, &QPushButton::clicked, this, &TFormSheetPrice::load);
-    connect(btnClose, &QPushButton::clicked, this, [this] {
-        if (m_running)
-            m_running->cancel();
-        else
-            reject();
-    });
+    connect(btnClose, &QPushButton::clicked, this, &TFormSheetPrice::reject);
     // Another profile or supplier asks for a dry run again before the load.
     connect(comboProfile, &QComboBox::currentIndexChanged, this, [this] { btnLoad->setEnabled(false); });
     connect(editSupplier, &QLineEdit::textEdited, this, [this] { btnLoad->setEnabled(false); });
     WindowManners::closeOnEscape(this, m_dialogs);
+}
+
+TFormSheetPrice::~TFormSheetPrice()
+{
+    if (m_thread) {
+        m_cancel = true;
+        m_thread->wait();
+    }
+}
+
+void TFormSheetPrice::reject()
+{
+    if (isRunning()) {
+        m_cancel = true;
+        lblState->setText(QStringLiteral("Остановка..."));
+        return;
+    }
+    QDialog::reject();
+}
+
+void TFormSheetPrice::showProgress(const PriceImportCounters &c)
+{
+    lblCounts->setText(QStringLiteral("Обработано: %1   Ошибок: %2")
+                           .arg(Regional::formatCount(c.lines), Regional::formatCount(c.errors)));
+}
+
+void TFormSheetPrice::setRunning(bool running)
+{
+    for (QWidget *w : {static_cast<QWidget *>(btnBrowse), static_cast<QWidget *>(editSupplier),
+                       static_cast<QWidget *>(editSupplierName), static_cast<QWidget *>(comboProfile),
+                       static_cast<QWidget *>(btnMapping), static_cast<QWidget *>(datePrice),
+                       static_cast<QWidget *>(chkFullReload), static_cast<QWidget *>(btnDryRun)})
+        w->setEnabled(!running);
+    if (running)
+        btnLoad->setEnabled(false);
+    btnClose->setText(running ? QStringLiteral("Отмена") : QStringLiteral("Закрыть"));
+}
+
+void TFormSheetPrice::start(std::function<void(SheetPriceImport &)> work,
+                            std::function<void(const QString &error)> done)
+{
+    m_cancel = false;
+    setRunning(true);
+    const StoreConfig config = m_store.config();
+    m_thread = QThread::create([this, config, work = std::move(work), done = std::move(done)] {
+        QString error;
+        try {
+            // A connection of the run's own: a store connection belongs to the thread that opened it.
+            Store store(config);
+            store.open();
+            Listener listener(*this);
+            SheetPriceImport import(store, listener);
+            listener.setImport(&import);
+            work(import);
+        } catch (const StoreError &e) {
+            error = e.message();
+        } catch (const std::exception &e) {
+            error = QString::fromLocal8Bit(e.what());
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, error, done] {
+                m_thread->wait();
+                delete m_thread;
+                m_thread = nullptr;
+                setRunning(false);
+                done(error);
+                // The buttons that had the focus were disabled meanwhile; Enter must not land on "Закрыть".
+                (btnLoad->isEnabled() ? btnLoad : btnDryRun)->setFocus();
+                emit runFinished();
+            },
+            Qt::QueuedConnection);
+    });
+    m_thread->start();
 }
 
 void TFormSheetPrice::reloadProfiles(const QString &select)
@@ -238,32 +330,37 @@ bool TFormSheetPrice::editMapping()
 
 void TFormSheetPrice::dryRun()
 {
+    if (isRunning())
+        return;
     const std::optional<PriceProfile> p = currentProfile();
     if (!p) {
         if (!editMapping())
             return;
         return dryRun();
     }
-    Listener listener(*this);
-    SheetPriceImport import(m_store, listener);
-    m_running = &import;
-    btnDryRun->setEnabled(false);
-    try {
-        lblState->setText(QStringLiteral("Пробная загрузка: ничего не записывается"));
-        const SheetDryRun d = import.dryRun(options(*p));
-        showDryRun(d);
-        btnLoad->setEnabled(d.error.isEmpty() && d.loaded > 0);
-        lblState->setText(d.error.isEmpty() ? QStringLiteral("Проверьте строки и нажмите «Загрузить»")
-                                            : d.error);
-    } catch (const UserError &e) {
-        m_dialogs.error(this, e.message());
-        lblState->setText(QString());
-    } catch (const StoreError &e) {
-        m_dialogs.error(this, e.message());
-        lblState->setText(QString());
-    }
-    m_running = nullptr;
-    btnDryRun->setEnabled(true);
+    lblState->setText(QStringLiteral("Пробная загрузка: ничего не записывается"));
+    lblCounts->clear();
+    gridPreview->setRowCount(0);
+    const SheetImportOptions o = options(*p);
+    auto result = std::make_shared<SheetDryRun>();
+    start([o, result](SheetPriceImport &import) { *result = import.dryRun(o); },
+          [this, result](const QString &error) {
+              m_dryRun = *result;
+              if (!error.isEmpty()) {
+                  lblState->setText(QString());
+                  m_dialogs.error(this, error);
+                  return;
+              }
+              if (m_dryRun.cancelled) {
+                  lblState->setText(QStringLiteral("Проверка прервана"));
+                  return;
+              }
+              showDryRun(m_dryRun);
+              btnLoad->setEnabled(m_dryRun.error.isEmpty() && m_dryRun.loaded > 0);
+              lblState->setText(m_dryRun.error.isEmpty()
+                                    ? QStringLiteral("Проверьте строки и нажмите «Загрузить»")
+                                    : m_dryRun.error);
+          });
 }
 
 void TFormSheetPrice::showDryRun(const SheetDryRun &d)
@@ -288,8 +385,14 @@ void TFormSheetPrice::showDryRun(const SheetDryRun &d)
     };
     for (int r = 0; r < d.preview.size(); ++r) {
         const SheetPreviewLine &l = d.preview[r];
+        // The list price travels as the digits of its hundredths; a text that is no price stays as it was.
+        bool digits = !l.price.isEmpty() && l.price.size() <= 15;
+        for (const QChar ch : l.price)
+            digits = digits && ch.isDigit();
+        const QString listPrice =
+            digits ? Regional::formatMoney(Money::fromRaw(l.price.toLongLong() * 100)) : l.price;
         const QStringList cells = {
-            QString::number(l.row), l.group, l.part, l.name, l.price, money(l.retail), money(l.purchase),
+            QString::number(l.row), l.group, l.part, l.name, listPrice, money(l.retail), money(l.purchase),
             money(l.oldRetail),     l.error};
         for (int c = 0; c < cells.size(); ++c)
             gridPreview->setItem(r, c, new QTableWidgetItem(cells[c]));
@@ -298,35 +401,32 @@ void TFormSheetPrice::showDryRun(const SheetDryRun &d)
 
 void TFormSheetPrice::load()
 {
+    if (isRunning())
+        return;
     const std::optional<PriceProfile> p = currentProfile();
     if (!p)
         return;
-    Listener listener(*this);
-    SheetPriceImport import(m_store, listener);
-    m_running = &import;
-    btnLoad->setEnabled(false);
-    btnDryRun->setEnabled(false);
-    btnClose->setText(QStringLiteral("Отмена"));
-    try {
-        const PriceImportResult r = import.load(options(*p));
-        lblCounts->setText(QStringLiteral("Обработано: %1   Ошибок: %2   Удалено: %3")
-                               .arg(Regional::formatCount(r.counters.lines),
-                                    Regional::formatCount(r.counters.errors),
-                                    Regional::formatCount(r.counters.retired)));
-        if (!r.error.isEmpty())
-            m_dialogs.error(this, r.error);
-        lblState->setText(r.cancelled ? QStringLiteral("Загрузка прервана")
-                                      : QStringLiteral("Загрузка завершена"));
-        emit priceChanged();
-    } catch (const UserError &e) {
-        m_dialogs.error(this, e.message());
-    } catch (const StoreError &e) {
-        m_dialogs.error(this, e.message());
-    }
-    m_running = nullptr;
-    btnClose->setText(QStringLiteral("Закрыть"));
-    btnDryRun->setEnabled(true);
-    chkFullReload->setChecked(false);
+    const SheetImportOptions o = options(*p);
+    auto result = std::make_shared<PriceImportResult>();
+    start([o, result](SheetPriceImport &import) { *result = import.load(o); },
+          [this, result](const QString &error) {
+              m_result = *result;
+              chkFullReload->setChecked(false);
+              if (!error.isEmpty()) {
+                  lblState->setText(QString());
+                  m_dialogs.error(this, error);
+                  return;
+              }
+              lblCounts->setText(QStringLiteral("Обработано: %1   Ошибок: %2   Удалено: %3")
+                                     .arg(Regional::formatCount(m_result.counters.lines),
+                                          Regional::formatCount(m_result.counters.errors),
+                                          Regional::formatCount(m_result.counters.retired)));
+              lblState->setText(m_result.cancelled ? QStringLiteral("Загрузка прервана")
+                                                   : QStringLiteral("Загрузка завершена"));
+              emit priceChanged();
+              if (!m_result.error.isEmpty())
+                  m_dialogs.error(this, m_result.error);
+          });
 }
 
 CrossAnswer TFormSheetPrice::askCross(const QString &part, const QString &name, const QStringList &numbers)

@@ -3,6 +3,7 @@
 #include "exchange/sheets/SheetPriceImport.h"
 
 #include <QDialog>
+#include <atomic>
 #include <functional>
 
 class Dialogs;
@@ -14,22 +15,32 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
+class QThread;
 class Store;
 
 // "Загрузка прайс-листов": a supplier's list in its own layout (.xlsx, .xls, .ods, .csv, .txt). The profile
 // is picked by the file's header row; the dry run comes first and shows what the load would do; the load
 // itself is the UNI import's.
+//
+// The dry run and the load run on a thread of their own with a store connection of their own: the window
+// stays responsive, "Отмена" stops them, and the window's connection never holds their transaction (other
+// windows keep using it meanwhile). The cross dialog is shown here while the load waits.
 class TFormSheetPrice : public QDialog
 {
     Q_OBJECT
 public:
     TFormSheetPrice(Store &store, Dialogs &dialogs, QString importDir, QWidget *parent = nullptr);
+    ~TFormSheetPrice() override;
 
     static QAction *createAction(QObject *parent);
 
     void chooseFile(const QString &file);
+    // Both return at once; runFinished() tells when the work is done.
     void dryRun();
     void load();
+    bool isRunning() const { return m_thread != nullptr; }
+    const SheetDryRun &lastDryRun() const { return m_dryRun; }
+    const PriceImportResult &lastResult() const { return m_result; }
     // Opens the mapping dialog over the chosen file; true when a profile was kept.
     bool editMapping();
 
@@ -47,9 +58,18 @@ public:
 
 signals:
     void priceChanged();
+    void runFinished();
+
+protected:
+    void reject() override;
 
 private:
     class Listener;
+    // Runs `work` on the worker thread with a connection and an import of its own; `done` then runs here
+    // with the error text (empty when none).
+    void start(std::function<void(SheetPriceImport &)> work, std::function<void(const QString &error)> done);
+    void setRunning(bool running);
+    void showProgress(const PriceImportCounters &c);
     void reloadProfiles(const QString &select = {});
     std::optional<PriceProfile> currentProfile();
     SheetImportOptions options(const PriceProfile &profile) const;
@@ -60,7 +80,10 @@ private:
     Dialogs &m_dialogs;
     QString m_importDir;
     CrossAsker m_asker;
-    SheetPriceImport *m_running = nullptr;
+    QThread *m_thread = nullptr;
+    std::atomic<bool> m_cancel{false};
+    SheetDryRun m_dryRun;
+    PriceImportResult m_result;
 };
 
 // Shows the first rows of a file as a grid; a click on a column and a meaning picked for it build the

@@ -1,4 +1,4 @@
-#include "sales/ui/PageActions.h"
+#include "shell/ui/PageActions.h"
 
 #include <QAction>
 #include <QToolBar>
@@ -12,9 +12,18 @@ QAction *add(QObject *owner, QToolBar *toolBar, QList<QAction *> &actions, const
     a->setObjectName(name);
     a->setStatusTip(hint);
     a->setToolTip(hint);
-    toolBar->addAction(a);
+    if (toolBar)
+        toolBar->addAction(a);
+    else if (auto *widget = qobject_cast<QWidget *>(owner))
+        widget->addAction(a);
     actions << a;
     return a;
+}
+
+QAction *add(QWidget *owner, QList<QAction *> &actions, const QString &name, const QString &caption,
+             const QString &hint)
+{
+    return add(owner, nullptr, actions, name, caption, hint);
 }
 
 QAction *find(const QList<QAction *> &actions, const QString &name)
