@@ -36,12 +36,12 @@ x_expect '^label	lblState	Профиль «SCN» подходит к файлу'
 
 x_click 'Проверить' button
 x_expect '^button	Отмена	[^	]*	enabled' "the dry run can be cancelled while it runs"
-x_expect '^label	lblState	Проверьте строки' "the dry run ends"
+x_expect '^label	lblState	Проверьте строки' "the dry run ends" 120
 x_expect '^label	lblCounts	Будет загружено: 30.{0,3}000' "the dry run counts the lines"
 x_expect '^row	gridPreview	0	2	FLT	SC1-X	Фильтр 1	' "the first lines as they would load"
 x_shot dryrun
 x_click 'Загрузить' button
-x_expect '^label	lblState	Загрузка завершена' "the load ends"
+x_expect '^label	lblState	Загрузка завершена' "the load ends" 120
 x_shot loaded
 # The counter runs over the sheet's rows, header row included.
 x_expect '^label	lblCounts	Обработано: 30.{0,3}001   Ошибок: 0' "every line loads"

@@ -84,10 +84,11 @@ x_probe() {
 }
 
 # Fails the scenario with a message unless the probe's output has a line matching the pattern (grep -E),
-# retrying for up to ten seconds while the program works.
+# retrying while the program works: x_expect REGEX [WHAT [SECONDS]], ten seconds unless long work (a load
+# of thousands of lines on a busy machine) names a longer wait.
 x_expect() {
-    local pattern=$1 what=${2:-$1} n
-    for n in $(seq 50); do
+    local pattern=$1 what=${2:-$1} seconds=${3:-10} n
+    for n in $(seq $((seconds * 5))); do
         if x_probe | grep -Eq -- "$pattern"; then
             return 0
         fi
