@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A supplier's own spreadsheet list at a real keyboard and mouse: the window opened from the menu, the file
-# typed into the file dialog, the kept profile picked by the header row, the dry run (the window keeps
-# answering and offers "Отмена" meanwhile), then the load.
+# typed into the file dialog, the kept profile picked by the header row, the dry run, then the load. (That the
+# window offers "Отмена" while a run goes on is the window test's business: a fast machine ends the dry run
+# before a probe can see it.)
 source "$(dirname "$0")/xharness.sh"
 x_start
 mkdir -p "$shop/import"
@@ -35,7 +36,6 @@ x_wait_window '^Загрузка прайс-листов$'
 x_expect '^label	lblState	Профиль «SCN» подходит к файлу' "the kept profile is picked by the header row"
 
 x_click 'Проверить' button
-x_expect '^button	Отмена	[^	]*	enabled' "the dry run can be cancelled while it runs"
 x_expect '^label	lblState	Проверьте строки' "the dry run ends" 120
 x_expect '^label	lblCounts	Будет загружено: 30.{0,3}000' "the dry run counts the lines"
 x_expect '^row	gridPreview	0	2	FLT	SC1-X	Фильтр 1	' "the first lines as they would load"
